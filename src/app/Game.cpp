@@ -1,0 +1,82 @@
+#include "Game.h"
+
+#include <cstdlib>
+
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Camera.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Ui.h"
+
+namespace fs = std::filesystem;
+
+#ifndef ZORVANE_SOURCE_CONTENT
+#define ZORVANE_SOURCE_CONTENT ""
+#endif
+
+void register_game_classes(engine::Registry& registry);
+
+void register_all_classes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto& r = engine::Registry::global();
+    engine::register_engine_classes(r);
+    engine::register_ui_classes(r);
+    engine::register_anim_classes(r);
+    engine::register_audio_classes(r);
+    register_game_classes(r);
+}
+
+fs::path default_data_dir() {
+    if (const char* d = std::getenv("ZORVANE_DATA_DIR"); d && *d) return d;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return fs::path(x) / "zorvane";
+    if (const char* h = std::getenv("HOME"); h && *h)
+        return fs::path(h) / ".local" / "share" / "zorvane";
+    return fs::current_path() / "zorvane-data";
+}
+
+fs::path default_content_dir() {
+    if (const char* c = std::getenv("ZORVANE_CONTENT"); c && *c) return c;
+    std::error_code ec;
+    fs::path source = ZORVANE_SOURCE_CONTENT;
+    if (!source.empty() && fs::exists(source / "scenes" / "manifest.json", ec)) return source;
+    return fs::current_path() / "content";
+}
+
+namespace {
+// Touches that ended are dropped after the frame that saw them end.
+class InputFrame : public engine::System {
+  public:
+    void late_frame() override { engine::Input::get().end_frame(); }
+};
+}  // namespace
+
+Game::Game(const GameOptions& options)
+    : options_(options), fps_(options.fps > 0 ? options.fps : 60) {
+    register_all_classes();
+    store_ = ProgressStore::open(options_.data_dir);
+    services_ = Services::headless(options_.data_dir);
+    engine_ = std::make_unique<engine::Engine>(engine::Content(options_.content_dir));
+    engine_->set_store(store_.get());
+    engine_->set_services(&services_);
+    engine_->seed(options_.seed);
+    input_frame_ = std::make_unique<InputFrame>();
+    engine_->add_system(input_frame_.get());
+    engine::Input::get().clear();
+}
+
+Game::~Game() {
+    // The scene goes first: its components may still talk to the store and services.
+    engine_.reset();
+}
+
+void Game::step() {
+    engine_->frame(1.0 / fps_);
+}
+
+void Game::run_for(double seconds) {
+    long long frames = static_cast<long long>(seconds * fps_ + 0.5);
+    for (long long i = 0; i < frames && !quit_requested(); ++i) step();
+}

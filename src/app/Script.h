@@ -1,0 +1,80 @@
+#pragma once
+// Automation scripts: the game's QA interface (docs/automation.md). One command per line; the
+// first failing command or expectation stops the script with its line number, the line and the
+// actual value.
+
+#include <functional>
+#include <istream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+
+// The words of one script line. Quoted texts keep their spaces ("two words").
+class ScriptArgs {
+  public:
+    struct Token {
+        std::string text;
+        bool quoted = false;
+        size_t start = 0;  // offset in the line
+    };
+
+    explicit ScriptArgs(std::string line);
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+    bool done() const { return pos_ >= tokens_.size(); }
+    size_t remaining() const { return tokens_.size() - pos_; }
+    const Token* peek() const { return done() ? nullptr : &tokens_[pos_]; }
+    // The next word, or nothing when the line has ended.
+    std::optional<Token> next();
+    // The rest of the line as written, from the next word on (trimmed); empty when done.
+    std::string rest();
+
+  private:
+    std::string line_;
+    std::vector<Token> tokens_;
+    size_t pos_ = 0;
+    std::string error_;
+};
+
+class ScriptRunner;
+
+// A command or a readable quantity added by another part of the program (the autopilot, say).
+// A command returns an error message, empty on success. A reader returns the value as text or
+// sets `error`.
+using ScriptCommand = std::function<std::string(ScriptRunner&, ScriptArgs&)>;
+using ScriptReader = std::function<std::string(ScriptRunner&, ScriptArgs&, std::string& error)>;
+void add_script_command(const std::string& name, ScriptCommand command);
+void add_script_reader(const std::string& name, ScriptReader reader);
+
+class ScriptRunner {
+  public:
+    ScriptRunner(Game& game, std::ostream& out, std::ostream& err);
+
+    // Runs every line; 0 when all passed, 1 at the first failure.
+    int run(std::istream& in);
+    // One line (without the newline); an error message, empty on success.
+    std::string execute(const std::string& line);
+
+    Game& game() { return game_; }
+    std::ostream& out() { return out_; }
+    // Frames until the condition holds or `seconds` have passed; true when it held.
+    bool run_until(double seconds, const std::function<bool()>& condition);
+
+    // Reads a quantity (`pref coins`, `shown /Canvas/x`, ...) from the arguments.
+    std::string read(ScriptArgs& args, std::string& error);
+    // Compares an actual value with an expectation (`5`, `>= 3`, `!= none`, `1 2 3`).
+    static bool matches(const std::string& actual, const std::string& expected);
+
+  private:
+    std::string substitute(const std::string& line, std::string& error) const;
+
+    Game& game_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::map<std::string, std::string> vars_;
+};

@@ -1,0 +1,129 @@
+// zorvane: the game. Without --headless it opens the window (desktop build); with --headless it
+// runs the same game on virtual time, optionally driven by an automation script.
+
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "Game.h"
+#include "Script.h"
+#include "platform/log/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh, empty data directory for a script run, removed when the run ends.
+struct TempDataDir {
+    fs::path path;
+    TempDataDir() {
+        std::string pattern = (fs::temp_directory_path() / "zorvane-script-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) path = made;
+    }
+    ~TempDataDir() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+};
+
+int validate(const fs::path& content_dir) {
+    register_all_classes();
+    engine::Content content(content_dir);
+    auto errors = engine::validate_content(content, engine::Registry::global());
+    for (auto& e : errors) std::cerr << engine::format_error(e) << "\n";
+    size_t scenes = content.build_scenes().size() + content.test_scenes().size();
+    std::cout << "checked " << scenes << " scenes and " << content.templates().size()
+              << " templates in " << content_dir.string() << ": " << errors.size()
+              << (errors.size() == 1 ? " problem" : " problems") << "\n";
+    return errors.empty() ? 0 : 1;
+}
+
+bool open_first_scene(Game& game, const std::string& scene) {
+    if (scene.empty()) return game.engine().load_scene_now(0);
+    char* end = nullptr;
+    long index = std::strtol(scene.c_str(), &end, 10);
+    if (end && *end == '\0') return game.engine().load_scene_now(static_cast<int>(index));
+    return game.engine().load_scene_now(scene);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Zorvane: drive a city bus. Without --headless the game opens its window."};
+    bool headless = false, do_validate = false, verbose = false;
+    std::string script, data_dir, content_dir, scene;
+    int fps = 60;
+    double quit_after = -1;
+    std::uint64_t seed = 12345;
+    app.add_flag("--headless", headless, "Run without a window, on virtual time (no sleeping)");
+    app.add_option("--script", script,
+                   "Run an automation script (a file, or - for standard input); implies "
+                   "--headless and a fresh empty data directory unless --data-dir is given");
+    app.add_option("--data-dir", data_dir,
+                   "Where the save lives (default: $ZORVANE_DATA_DIR, else "
+                   "$XDG_DATA_HOME/zorvane or ~/.local/share/zorvane)");
+    app.add_option("--content", content_dir,
+                   "The content folder with scenes/ and templates/ (default: $ZORVANE_CONTENT, "
+                   "else the game's own)");
+    app.add_option("--scene", scene,
+                   "Start in this scene: a build index or a scene's name (default 0)");
+    app.add_option("--fps", fps, "Frames per second of the headless loop (default 60)")
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--quit-after", quit_after, "End the run after this many seconds of game time");
+    app.add_option("--seed", seed, "Seed of the game's random numbers (default 12345)");
+    app.add_flag("--validate", do_validate,
+                 "Check every scene and template; list each problem and exit non-zero if any");
+    app.add_flag("-v,--verbose", verbose, "Also print debug lines");
+    CLI11_PARSE(app, argc, argv);
+
+    if (verbose) logging::set_min_level(logging::Level::debug);
+    fs::path content = content_dir.empty() ? default_content_dir() : fs::path(content_dir);
+    if (do_validate) return validate(content);
+
+    std::unique_ptr<TempDataDir> temp;
+    GameOptions options;
+    options.content_dir = content;
+    options.fps = fps;
+    options.seed = seed;
+    if (!data_dir.empty()) {
+        options.data_dir = data_dir;
+    } else if (!script.empty()) {
+        temp = std::make_unique<TempDataDir>();
+        if (temp->path.empty()) {
+            std::cerr << "cannot make a temporary data directory\n";
+            return 2;
+        }
+        options.data_dir = temp->path;
+    } else {
+        options.data_dir = default_data_dir();
+    }
+
+    try {
+        Game game(options);
+        if (!script.empty()) {
+            ScriptRunner runner(game, std::cout, std::cerr);
+            if (script == "-") return runner.run(std::cin);
+            std::ifstream in(script);
+            if (!in) {
+                std::cerr << "cannot read script " << script << "\n";
+                return 2;
+            }
+            return runner.run(in);
+        }
+        if (!headless) logging::info("this build has no window yet; running headless (try --help)");
+        if (!open_first_scene(game, scene)) return 1;
+        if (quit_after >= 0)
+            game.run_for(quit_after);
+        else
+            while (!game.quit_requested()) game.step();
+        std::cout << "ended in scene " << game.engine().scene_build_index() << " ("
+                  << game.engine().scene_name() << ") after " << game.engine().real_time()
+                  << " s\n";
+    } catch (const std::exception& e) {
+        std::cerr << "zorvane: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

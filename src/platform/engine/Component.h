@@ -1,0 +1,81 @@
+#pragma once
+// The base of every behaviour. The engine calls the steps below; see Engine.h for when.
+
+#include <string>
+#include <string_view>
+
+#include "Ref.h"
+#include "Routine.h"
+
+namespace engine {
+
+class Object;
+struct ClassInfo;
+
+class Component {
+  public:
+    Component() : life_(std::make_shared<LifeToken>()) {}
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Object& object() const { return *object_; }
+    // The class this component was registered under (null for unregistered classes).
+    const ClassInfo* class_info() const { return class_info_; }
+    std::string_view class_name() const;
+
+    // A disabled component gets no steps but its creation (and keeps its routines; only its
+    // object's deactivation ends them).
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool on);
+    // Enabled and its object active in the hierarchy.
+    bool active_and_enabled() const;
+
+    // Runs an operation of this component by name after `delay` seconds of scaled time. It fires
+    // even while the object is inactive; only destruction cancels it.
+    void schedule(std::string_view operation, float delay);
+    // Starts a deferred routine owned by this component's object. On an inactive object it is
+    // dropped without running further.
+    void start_routine(Routine routine);
+
+    // --- Steps, overridden by behaviours ---
+    // Once, the first time the object is active in the hierarchy.
+    virtual void on_create() {}
+    // Each time the component becomes active and enabled (after on_create the first time).
+    virtual void on_activate() {}
+    // Once, just before the first per-frame step.
+    virtual void on_start() {}
+    virtual void on_frame() {}
+    // Every fixed physics step of 0.02 s of scaled time; none while the time scale is 0.
+    virtual void on_physics_step() {}
+    // Each time it stops being active and enabled.
+    virtual void on_deactivate() {}
+    // When the object is destroyed (only for components whose creation step ran).
+    virtual void on_destroy() {}
+
+    // Physics reports, after each physics step, with the other object.
+    virtual void on_trigger_enter(Object& /*other*/) {}
+    virtual void on_trigger_stay(Object& /*other*/) {}
+    virtual void on_trigger_exit(Object& /*other*/) {}
+    virtual void on_collision_enter(Object& /*other*/) {}
+    virtual void on_collision_exit(Object& /*other*/) {}
+
+  private:
+    friend class Object;
+    friend struct ObjectBuilder;
+    friend class Engine;
+    template <typename T>
+    friend class WeakRef;
+
+    Object* object_ = nullptr;
+    const ClassInfo* class_info_ = nullptr;
+    std::shared_ptr<LifeToken> life_;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool activated_ = false;     // on_activate ran and on_deactivate has not since
+    bool start_queued_ = false;  // waiting in the engine's start list
+    bool destroyed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,286 @@
+#include "Object.h"
+
+#include <atomic>
+
+#include "Engine.h"
+#include "Reflection.h"
+#include "Scene.h"
+
+namespace engine {
+
+namespace {
+std::atomic<unsigned long long> g_next_id{1};
+}
+
+Component::~Component() {
+    life_->alive = false;
+}
+
+std::string_view Component::class_name() const {
+    return class_info_ ? std::string_view(class_info_->name) : std::string_view("?");
+}
+
+bool Component::active_and_enabled() const {
+    return enabled_ && object_ && object_->active_in_hierarchy();
+}
+
+void Component::set_enabled(bool on) {
+    if (enabled_ == on) return;
+    enabled_ = on;
+    if (!object_ || !object_->active_in_hierarchy() || !created_) return;
+    if (on && !activated_) {
+        activated_ = true;
+        if (Engine::has_current()) Engine::current().on_activated(*this);
+        on_activate();
+    } else if (!on && activated_) {
+        activated_ = false;
+        on_deactivate();
+    }
+}
+
+void Component::schedule(std::string_view operation, float delay) {
+    Engine::current().schedule(*this, operation, delay);
+}
+
+void Component::start_routine(Routine routine) {
+    Engine::current().start_routine(*this, std::move(routine));
+}
+
+Object::Object(std::string name)
+    : name_(std::move(name)), id_(g_next_id++), life_(std::make_shared<LifeToken>()) {}
+
+Object::~Object() {
+    life_->alive = false;
+    for (auto& c : components_) c->life_->alive = false;
+}
+
+Object* Object::find_child(std::string_view name) const {
+    for (auto& c : children_)
+        if (c->name_ == name && !c->destroyed_) return c.get();
+    return nullptr;
+}
+
+Object* Object::find_path(std::string_view path) const {
+    const Object* at = this;
+    while (!path.empty() && at) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (!part.empty()) at = at->find_child(part);
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Object*>(at);
+}
+
+std::string Object::path() const {
+    std::string out = "/" + name_;
+    for (Object* p = parent_; p; p = p->parent_) out = "/" + p->name_ + out;
+    return out;
+}
+
+void Object::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    if (!scene_) return;  // not in a scene yet: the scene activates it when it is added
+    bool parent_active = parent_ ? parent_->active_in_hierarchy_ : true;
+    propagate_activity(parent_active);
+}
+
+void Object::propagate_activity(bool parent_active) {
+    bool now = parent_active && active_self_ && !destroyed_;
+    if (now == active_in_hierarchy_) {
+        return;
+    }
+    active_in_hierarchy_ = now;
+    Engine* eng = Engine::has_current() ? &Engine::current() : nullptr;
+    if (now) {
+        // Creation and activation per component, in order; then the children.
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (!active_in_hierarchy_) return;  // a step deactivated us again
+            if (!c->created_) {
+                c->created_ = true;
+                c->on_create();
+            }
+            if (c->enabled_ && !c->activated_ && active_in_hierarchy_) {
+                c->activated_ = true;
+                if (eng) eng->on_activated(*c);
+                c->on_activate();
+            }
+        }
+        for (size_t i = 0; i < children_.size(); ++i) {
+            if (!active_in_hierarchy_) return;
+            children_[i]->propagate_activity(true);
+        }
+    } else {
+        if (eng) eng->on_object_deactivated(*this);
+        for (size_t i = 0; i < components_.size(); ++i) {
+            Component* c = components_[i].get();
+            if (c->activated_) {
+                c->activated_ = false;
+                c->on_deactivate();
+            }
+        }
+        for (size_t i = 0; i < children_.size(); ++i) children_[i]->propagate_activity(false);
+    }
+}
+
+void Object::set_parent(Object* parent) {
+    if (parent == parent_ || parent == this) return;
+    for (Object* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a cycle
+    Vec3 world_pos = position();
+    Quat world_rot = rotation();
+    std::unique_ptr<Object> self;
+    if (parent_) {
+        auto& list = parent_->children_;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == this) {
+                self = std::move(*it);
+                list.erase(it);
+                break;
+            }
+    } else if (scene_) {
+        self = scene_->take_root(this);
+    }
+    if (!self) return;
+    parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(std::move(self));
+    } else if (scene_) {
+        scene_->roots_.push_back(std::move(self));
+    }
+    set_position(world_pos);
+    set_rotation(world_rot);
+    if (scene_) propagate_activity(parent ? parent->active_in_hierarchy_ : true);
+}
+
+Vec3 Object::position() const {
+    if (!parent_) return local_position_;
+    return parent_->transform_point(local_position_);
+}
+
+Quat Object::rotation() const {
+    if (!parent_) return local_rotation_;
+    return parent_->rotation() * local_rotation_;
+}
+
+Vec3 Object::transform_point(const Vec3& p) const {
+    Vec3 scaled{p.x * local_scale_.x, p.y * local_scale_.y, p.z * local_scale_.z};
+    Vec3 local = local_rotation_.rotate(scaled) + local_position_;
+    return parent_ ? parent_->transform_point(local) : local;
+}
+
+void Object::set_position(const Vec3& world) {
+    if (!parent_) {
+        local_position_ = world;
+        return;
+    }
+    // Undo the parent's chain: rotation, then scale.
+    Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
+    Vec3 s{1, 1, 1};
+    for (Object* p = parent_; p; p = p->parent_)
+        s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
+    local_position_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
+                       s.z != 0 ? rel.z / s.z : 0};
+}
+
+void Object::set_rotation(const Quat& world) {
+    local_rotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+}
+
+Component* Object::attach(std::unique_ptr<Component> component) {
+    Component* raw = component.get();
+    raw->object_ = this;
+    if (!raw->class_info_)
+        raw->class_info_ = Registry::global().find(std::type_index(typeid(*raw)));
+    components_.push_back(std::move(component));
+    if (Engine::has_current() && scene_) Engine::current().on_component_added(*raw);
+    if (active_in_hierarchy_) {
+        raw->created_ = true;
+        raw->on_create();
+        if (raw->enabled_ && !raw->activated_ && active_in_hierarchy_) {
+            raw->activated_ = true;
+            if (Engine::has_current()) Engine::current().on_activated(*raw);
+            raw->on_activate();
+        }
+    }
+    return raw;
+}
+
+Component* Object::get_component(std::string_view class_name) const {
+    const ClassInfo* info = Registry::global().find(class_name);
+    if (!info) return nullptr;
+    for (auto& c : components_)
+        if (info->is_a(c.get())) return c.get();
+    return nullptr;
+}
+
+void Object::mark_destroyed() {
+    destroyed_ = true;
+    life_->alive = false;
+    for (auto& c : components_) c->life_->alive = false;
+    for (auto& ch : children_) ch->mark_destroyed();
+}
+
+Scene::~Scene() = default;
+
+Object* Scene::add_root(std::unique_ptr<Object> object) {
+    Object* raw = object.get();
+    roots_.push_back(std::move(object));
+    return raw;
+}
+
+std::unique_ptr<Object> Scene::take_root(Object* object) {
+    for (auto it = roots_.begin(); it != roots_.end(); ++it)
+        if (it->get() == object) {
+            auto out = std::move(*it);
+            roots_.erase(it);
+            return out;
+        }
+    return nullptr;
+}
+
+Object* Scene::root(std::string_view name) const {
+    for (auto& r : roots_)
+        if (r->name() == name && !r->is_destroyed()) return r.get();
+    return nullptr;
+}
+
+Object* Scene::find(std::string_view path) const {
+    while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+    if (path.empty()) return nullptr;
+    size_t slash = path.find('/');
+    Object* r = root(path.substr(0, slash));
+    if (!r || slash == std::string_view::npos) return r;
+    return r->find_path(path.substr(slash + 1));
+}
+
+namespace {
+bool visit_tree(Object& o, const std::function<bool(Object&)>& fn) {
+    if (!fn(o)) return false;
+    for (size_t i = 0; i < o.child_count(); ++i)
+        if (!visit_tree(*o.child(i), fn)) return false;
+    return true;
+}
+}  // namespace
+
+void Scene::visit(const std::function<bool(Object&)>& fn) const {
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (!visit_tree(*roots_[i], fn)) return;
+}
+
+Object* Scene::find_with_tag(std::string_view tag) const {
+    Object* found = nullptr;
+    visit([&](Object& o) {
+        if (o.is_destroyed() || !o.active_in_hierarchy()) return true;
+        if (o.tag() == tag) {
+            found = &o;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+}  // namespace engine

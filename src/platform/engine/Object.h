@@ -1,0 +1,132 @@
+#pragma once
+// Scene objects: a name, a tag, an active flag, a place in a hierarchy, a position and rotation,
+// and components. Objects belong to their scene; the engine destroys them at the end of a frame.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Component.h"
+#include "Math.h"
+#include "Ref.h"
+
+namespace engine {
+
+class Scene;
+
+class Object {
+  public:
+    explicit Object(std::string name);
+    ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    // Unique within the process; handy for logs and stable ordering.
+    unsigned long long id() const { return id_; }
+
+    // Its own flag, and whether it and every ancestor are active.
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    // Runs the activation (and first time, creation) or deactivation steps of everything whose
+    // activity in the hierarchy changes, parents before children.
+    void set_active(bool active);
+
+    Object* parent() const { return parent_; }
+    Scene* scene() const { return scene_; }
+    size_t child_count() const { return children_.size(); }
+    Object* child(size_t index) const {
+        return index < children_.size() ? children_[index].get() : nullptr;
+    }
+    // The first direct child with this name.
+    Object* find_child(std::string_view name) const;
+    // A '/'-separated path of child names below this object ("a/b/c").
+    Object* find_path(std::string_view path) const;
+    // "/Root/child/grandchild".
+    std::string path() const;
+    // Moves this object under another parent (nullptr: a root of its scene), keeping its world
+    // position and rotation.
+    void set_parent(Object* parent);
+    bool is_destroyed() const { return destroyed_; }
+    bool destroy_pending() const { return destroy_pending_; }
+
+    // Local values are relative to the parent; world values include every ancestor.
+    const Vec3& local_position() const { return local_position_; }
+    const Quat& local_rotation() const { return local_rotation_; }
+    const Vec3& local_scale() const { return local_scale_; }
+    void set_local_position(const Vec3& p) { local_position_ = p; }
+    void set_local_rotation(const Quat& r) { local_rotation_ = r; }
+    void set_local_scale(const Vec3& s) { local_scale_ = s; }
+    Vec3 position() const;
+    Quat rotation() const;
+    void set_position(const Vec3& world);
+    void set_rotation(const Quat& world);
+    // A point given in this object's space, in world space (scale included).
+    Vec3 transform_point(const Vec3& local) const;
+
+    template <typename T, typename... Args>
+    T* add_component(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = c.get();
+        attach(std::move(c));
+        return raw;
+    }
+    // Adds an already made component (scene loading makes them by class name).
+    Component* attach(std::unique_ptr<Component> component);
+
+    template <typename T>
+    T* get_component() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <typename T>
+    T* get_component_in_children() const {
+        if (auto* t = get_component<T>()) return t;
+        for (auto& ch : children_)
+            if (auto* t = ch->get_component_in_children<T>()) return t;
+        return nullptr;
+    }
+    // By registered class name (a subclass registered with this base also answers).
+    Component* get_component(std::string_view class_name) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<std::unique_ptr<Object>>& children() const { return children_; }
+
+  private:
+    friend class Scene;
+    friend struct ObjectBuilder;
+    friend class Engine;
+    template <typename T>
+    friend class WeakRef;
+
+    void propagate_activity(bool parent_active);
+    void mark_destroyed();
+
+    std::string name_;
+    std::string tag_;
+    unsigned long long id_;
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;  // false until placed in a scene and activated
+    bool destroyed_ = false;
+    bool destroy_pending_ = false;
+    Object* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::vector<std::unique_ptr<Object>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 local_position_;
+    Quat local_rotation_;
+    Vec3 local_scale_{1, 1, 1};
+    std::shared_ptr<LifeToken> life_;
+};
+
+// Life tokens live on objects and components; a reference shares the target's token.
+template <typename T>
+WeakRef<T>::WeakRef(T* target) : ptr_(target) {
+    if (target) life_ = target->life_;
+}
+
+}  // namespace engine

@@ -1,0 +1,46 @@
+#pragma once
+// A loaded scene: its root objects, its name and its build index (-1 for test scenes and for
+// the empty scene the engine starts with).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Object.h"
+
+namespace engine {
+
+class Scene {
+  public:
+    Scene(std::string name, int build_index) : name_(std::move(name)), build_index_(build_index) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    int build_index() const { return build_index_; }
+
+    // Adds a root object (not yet activated: the caller runs the steps).
+    Object* add_root(std::unique_ptr<Object> object);
+    const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
+    Object* root(std::string_view name) const;
+    // "/Root/child" (or "Root/child"); an empty path gives nullptr.
+    Object* find(std::string_view path) const;
+    // The first object, in tree order, that is active in the hierarchy and has this tag.
+    Object* find_with_tag(std::string_view tag) const;
+    // Visits every object in tree order (parents before children); stop by returning false.
+    void visit(const std::function<bool(Object&)>& fn) const;
+
+  private:
+    friend class Object;
+    friend class Engine;
+    std::unique_ptr<Object> take_root(Object* object);
+
+    std::string name_;
+    int build_index_;
+    std::vector<std::unique_ptr<Object>> roots_;
+};
+
+}  // namespace engine

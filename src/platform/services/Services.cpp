@@ -1,0 +1,121 @@
+#include "platform/services/Services.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+#include "platform/log/Log.h"
+
+extern char** environ;
+
+// --- Ads --------------------------------------------------------------------------------------
+
+void HeadlessAds::show_rewarded(std::function<void()> on_completed) {
+    ++rewarded_requests;
+    pending_ = std::move(on_completed);
+}
+
+bool HeadlessAds::finish_rewarded(bool complete) {
+    if (!pending_) return false;
+    // Taken out before the call so that a callback asking for another video starts a new
+    // request instead of running this one again.
+    std::function<void()> callback = std::move(pending_);
+    pending_ = nullptr;
+    if (complete) callback();
+    return true;
+}
+
+// --- Analytics --------------------------------------------------------------------------------
+
+RecordingAnalytics::RecordingAnalytics(std::filesystem::path log_file)
+    : log_file_(std::move(log_file)) {}
+
+void RecordingAnalytics::custom_event(const std::string& name, const AnalyticsEntries& entries) {
+    events_.push_back({name, entries});
+    if (log_file_.empty() || log_failed_) return;
+
+    nlohmann::json line;
+    line["name"] = name;
+    line["entries"] = nlohmann::json::object();
+    for (const auto& entry : entries) {
+        std::visit([&](const auto& v) { line["entries"][entry.first] = v; }, entry.second);
+    }
+    // Invalid UTF-8 in a name must not stop the game: it is written with replacement marks.
+    const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+
+    std::error_code ec;
+    if (log_file_.has_parent_path())
+        std::filesystem::create_directories(log_file_.parent_path(), ec);
+    std::ofstream out(log_file_, std::ios::app | std::ios::binary);
+    if (out) out << text << '\n';
+    out.flush();
+    if (!out) {
+        log_failed_ = true;
+        logging::warn("analytics: cannot write to ", log_file_,
+                      (ec ? " (" + ec.message() + ")" : std::string()),
+                      "; events are kept in memory only");
+    }
+}
+
+// --- Links ------------------------------------------------------------------------------------
+
+bool is_openable_link(const std::string& url) {
+    static constexpr std::string_view kSchemes[] = {"http://", "https://", "market://"};
+    bool scheme_ok = false;
+    for (std::string_view scheme : kSchemes) {
+        if (url.size() > scheme.size() && url.starts_with(scheme)) scheme_ok = true;
+    }
+    if (!scheme_ok) return false;
+    // Only printable ASCII: our own links are plain ASCII, and anything else (controls,
+    // spaces, bytes a viewer might read differently) is more likely a mistake or an attack.
+    for (const char c : url) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7f) return false;
+    }
+    return true;
+}
+
+void DesktopLinks::open(const std::string& url) {
+    // Collect viewers that have exited since the last call so none stays a zombie for long.
+    std::erase_if(children_, [](int pid) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        return r == pid || (r < 0 && errno == ECHILD);
+    });
+
+    if (!is_openable_link(url)) {
+        logging::warn("links: refusing to open '", url, "': not an http, https or market address");
+        return;
+    }
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        logging::warn("links: cannot start xdg-open for '", url, "': ", std::strerror(rc));
+        return;
+    }
+    children_.push_back(pid);
+    opened.push_back(url);
+}
+
+// --- The headless set -------------------------------------------------------------------------
+
+Services Services::headless(const std::filesystem::path& data_dir) {
+    Services services;
+    services.ads = std::make_unique<HeadlessAds>();
+    services.analytics = std::make_unique<RecordingAnalytics>(
+        data_dir.empty() ? std::filesystem::path() : data_dir / "analytics.jsonl");
+    services.share = std::make_unique<RecordingShare>();
+    services.links = std::make_unique<RecordingLinks>();
+    services.quit = std::make_unique<FlagQuit>();
+    return services;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The seams to the world outside the game: advertising, analytics, the share sheet, external
+// links and quitting. Each is an interface; the game asks `Services` whether one is present and
+// skips the call when it is not. Headless implementations keep what they were asked in memory so
+// that scripts and tests can check it.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+// Advertising layer. A rewarded video's completion callback runs on the main thread, at most once
+// per request, and only when the video was watched to the end.
+class AdService {
+  public:
+    virtual ~AdService() = default;
+    virtual void show_interstitial() = 0;
+    virtual void show_top_banner() = 0;
+    virtual void hide_banner() = 0;
+    virtual bool rewarded_ready() const = 0;
+    virtual void show_rewarded(std::function<void()> on_completed) = 0;
+};
+
+using AnalyticsValue = std::variant<std::int64_t, double, std::string>;
+using AnalyticsEntries = std::map<std::string, AnalyticsValue>;
+
+struct AnalyticsEvent {
+    std::string name;
+    AnalyticsEntries entries;
+};
+
+class AnalyticsService {
+  public:
+    virtual ~AnalyticsService() = default;
+    virtual void custom_event(const std::string& name, const AnalyticsEntries& entries) = 0;
+};
+
+// The Android share sheet with a text message; on desktop and headless it only records.
+class ShareService {
+  public:
+    virtual ~ShareService() = default;
+    virtual void share_text(const std::string& subject, const std::string& message) = 0;
+};
+
+class LinkOpener {
+  public:
+    virtual ~LinkOpener() = default;
+    virtual void open(const std::string& url) = 0;
+};
+
+class AppQuit {
+  public:
+    virtual ~AppQuit() = default;
+    virtual void quit() = 0;
+    virtual bool quit_requested() const = 0;
+};
+
+// --- Headless implementations ---------------------------------------------------------------
+
+class HeadlessAds : public AdService {
+  public:
+    void show_interstitial() override { ++interstitials; }
+    void show_top_banner() override {
+        ++banners;
+        banner_shown = true;
+    }
+    void hide_banner() override { banner_shown = false; }
+    bool rewarded_ready() const override { return true; }
+    // A second request while one is pending replaces it: only the newest can complete.
+    void show_rewarded(std::function<void()> on_completed) override;
+    bool rewarded_pending() const { return static_cast<bool>(pending_); }
+    // Finishes the pending video: `complete` runs its callback once, skipping drops it.
+    // Returns false when no video was pending.
+    bool finish_rewarded(bool complete);
+
+    int interstitials = 0;
+    int banners = 0;
+    int rewarded_requests = 0;
+    bool banner_shown = false;
+
+  private:
+    std::function<void()> pending_;
+};
+
+// Keeps every event in memory and, when given a file, appends one JSON line per event to it.
+class RecordingAnalytics : public AnalyticsService {
+  public:
+    explicit RecordingAnalytics(std::filesystem::path log_file = {});
+    void custom_event(const std::string& name, const AnalyticsEntries& entries) override;
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+
+  private:
+    std::filesystem::path log_file_;
+    std::vector<AnalyticsEvent> events_;
+    bool log_failed_ = false;  // the first failure is logged; later ones would only repeat it
+};
+
+class RecordingShare : public ShareService {
+  public:
+    void share_text(const std::string& subject, const std::string& message) override {
+        shared.push_back({subject, message});
+    }
+    std::vector<std::pair<std::string, std::string>> shared;
+};
+
+class RecordingLinks : public LinkOpener {
+  public:
+    void open(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+// Desktop: hands the address to xdg-open as one argument of an argument vector (no shell), and
+// does not wait for it. Only http, https and market addresses are opened; others are logged and
+// dropped.
+class DesktopLinks : public LinkOpener {
+  public:
+    void open(const std::string& url) override;
+    std::vector<std::string> opened;
+
+  private:
+    // Spawned viewers not yet reaped; each open() collects the ones that have exited.
+    std::vector<int> children_;
+};
+
+class FlagQuit : public AppQuit {
+  public:
+    void quit() override { requested_ = true; }
+    bool quit_requested() const override { return requested_; }
+
+  private:
+    bool requested_ = false;
+};
+
+// The process's services. A null pointer means "not present" and the game skips the call.
+struct Services {
+    std::unique_ptr<AdService> ads;
+    std::unique_ptr<AnalyticsService> analytics;
+    std::unique_ptr<ShareService> share;
+    std::unique_ptr<LinkOpener> links;
+    std::unique_ptr<AppQuit> quit;
+
+    // Headless set: HeadlessAds, RecordingAnalytics writing "analytics.jsonl" into data_dir (when
+    // not empty), RecordingShare, RecordingLinks, FlagQuit.
+    static Services headless(const std::filesystem::path& data_dir);
+};
+
+// True for addresses DesktopLinks may hand to the system: http://, https:// or market://, with
+// no control characters or spaces.
+bool is_openable_link(const std::string& url);

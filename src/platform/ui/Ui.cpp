@@ -1,0 +1,78 @@
+#include "Ui.h"
+
+#include "platform/log/Log.h"
+
+namespace engine {
+
+bool Button::click() {
+    if (!interactable) return false;
+    ++clicks_;
+    // Copy: a handler may change the bindings (or destroy this button's scene).
+    auto bindings = on_click;
+    auto listeners = listeners_;
+    WeakRef<Component> self(this);
+    for (auto& b : bindings) invoke_binding(b);
+    for (auto& fn : listeners)
+        if (self) fn();
+    return true;
+}
+
+void Button::reflect(ClassBuilder<Button>& c) {
+    c.field("interactable", &Button::interactable).field("on_click", &Button::on_click);
+}
+
+void Image::set_fill(float value) {
+    fill_amount = value < 0 ? 0 : (value > 1 ? 1 : value);
+}
+
+void Image::reflect(ClassBuilder<Image>& c) {
+    c.field("sprite", &Image::sprite)
+        .field("color", &Image::color)
+        .field("filled", &Image::filled)
+        .field("fill_amount", &Image::fill_amount);
+}
+
+void Text::reflect(ClassBuilder<Text>& c) {
+    c.field("text", &Text::text)
+        .field("font_size", &Text::font_size)
+        .field("color", &Text::color)
+        .field("align", &Text::align);
+}
+
+void TextEntry::set_text(const std::string& value) {
+    text = value;
+    if (max_length > 0 && static_cast<int>(text.size()) > max_length) text.resize(max_length);
+    auto bindings = on_changed;
+    for (auto& b : bindings) invoke_binding(b);
+}
+
+void TextEntry::reflect(ClassBuilder<TextEntry>& c) {
+    c.field("text", &TextEntry::text)
+        .field("placeholder", &TextEntry::placeholder)
+        .field("max_length", &TextEntry::max_length)
+        .field("on_changed", &TextEntry::on_changed);
+}
+
+void Canvas::reflect(ClassBuilder<Canvas>& c) {
+    c.field("reference_width", &Canvas::reference_width)
+        .field("reference_height", &Canvas::reference_height)
+        .field("sort_order", &Canvas::sort_order);
+}
+
+void UiRect::reflect(ClassBuilder<UiRect>& c) {
+    c.field("anchor_min", &UiRect::anchor_min)
+        .field("anchor_max", &UiRect::anchor_max)
+        .field("offset_min", &UiRect::offset_min)
+        .field("offset_max", &UiRect::offset_max);
+}
+
+void register_ui_classes(Registry& registry) {
+    registry.add<Button>("Button");
+    registry.add<Image>("Image");
+    registry.add<Text>("Text");
+    registry.add<TextEntry>("TextEntry");
+    registry.add<Canvas>("Canvas");
+    registry.add<UiRect>("UiRect");
+}
+
+}  // namespace engine
