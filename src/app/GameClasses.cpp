@@ -1,4 +1,17 @@
-// The game's own component classes, registered under their names.
+// Every component class of the platform packages and the game, registered under its name.
 #include "platform/engine/Reflection.h"
 
-void register_game_classes(engine::Registry& /*registry*/) {}
+void register_physics_classes(engine::Registry& registry);
+void register_vehicle_classes(engine::Registry& registry);
+void register_path_classes(engine::Registry& registry);
+void register_core_classes(engine::Registry& registry);
+void register_frontend_classes(engine::Registry& registry);
+
+void register_game_classes(engine::Registry& registry) {
+    // Platform packages first: game classes may build on them.
+    register_physics_classes(registry);
+    register_vehicle_classes(registry);
+    register_path_classes(registry);
+    register_core_classes(registry);
+    register_frontend_classes(registry);
+}

@@ -55,6 +55,13 @@ std::string bool_text(bool b) {
     return b ? "true" : "false";
 }
 
+// An expectation written as one quoted text compares with the text inside the quotes.
+std::string unquote(const std::string& expected) {
+    ScriptArgs a(expected);
+    if (a.ok() && a.remaining() == 1 && a.peek()->quoted) return a.peek()->text;
+    return expected;
+}
+
 // A literal or a selector, as an operation argument or a value to set.
 Value parse_value(Engine& eng, const ScriptArgs::Token& t, bool allow_bool, std::string& error) {
     if (t.quoted) return Value::text(t.text);
@@ -184,8 +191,12 @@ std::string ScriptArgs::rest() {
 
 // --- Runner --------------------------------------------------------------------------------
 
+void register_script_extensions();
+
 ScriptRunner::ScriptRunner(Game& game, std::ostream& out, std::ostream& err)
-    : game_(game), out_(out), err_(err) {}
+    : game_(game), out_(out), err_(err) {
+    register_script_extensions();
+}
 
 int ScriptRunner::run(std::istream& in) {
     std::string line;
@@ -244,7 +255,7 @@ bool ScriptRunner::run_until(double seconds, const std::function<bool()>& condit
 }
 
 bool ScriptRunner::matches(const std::string& actual_in, const std::string& expected_in) {
-    std::string expected = trim(expected_in), actual = trim(actual_in);
+    std::string expected = expected_in, actual = actual_in;
     std::string op = "==";
     for (const char* o : {"<=", ">=", "!=", "<", ">"}) {
         std::string p = o;
@@ -475,7 +486,7 @@ std::string ScriptRunner::execute(const std::string& raw) {
             ScriptArgs a(expect_line);
             read_error.clear();
             last_actual = read(a, read_error);
-            return read_error.empty() && matches(last_actual, a.rest());
+            return read_error.empty() && matches(last_actual, unquote(a.rest()));
         });
         if (!read_error.empty()) return read_error;
         if (!held)
@@ -639,7 +650,7 @@ std::string ScriptRunner::execute(const std::string& raw) {
     if (cmd == "expect") {
         std::string actual = read(args, error);
         if (!error.empty()) return error;
-        std::string expected = args.rest();
+        std::string expected = unquote(args.rest());
         if (expected.empty()) return "expect WHAT EXPECTED: the expected value is missing";
         if (!matches(actual, expected)) return "expected " + expected + ", actual: " + actual;
         return "";

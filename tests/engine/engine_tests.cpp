@@ -1,4 +1,457 @@
+// The engine's semantics, each on a small scene built here.
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {
-    SUCCEED();
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Records every step it gets, and offers operations and routines to test with.
+class Probe : public Component {
+  public:
+    std::int32_t value = 0;
+    float speed = 0;
+    std::string label;
+    ObjRef other;
+    std::vector<std::int32_t> numbers;
+    CompRef<Probe> peer;
+    TemplateRef spawn;
+    static CompRef<Probe> instance;
+    static std::int32_t counter;
+
+    int created = 0, activated = 0, started = 0, frames = 0, physics = 0, deactivated = 0;
+    int fired = 0, routine_steps = 0;
+
+    void on_create() override {
+        ++created;
+        g_log.push_back(object().name() + ".create");
+    }
+    void on_activate() override {
+        ++activated;
+        instance = this;
+        g_log.push_back(object().name() + ".activate");
+    }
+    void on_start() override {
+        ++started;
+        g_log.push_back(object().name() + ".start");
+    }
+    void on_frame() override { ++frames; }
+    void on_physics_step() override { ++physics; }
+    void on_deactivate() override {
+        ++deactivated;
+        g_log.push_back(object().name() + ".deactivate");
+    }
+    void on_destroy() override { g_log.push_back(object().name() + ".destroy"); }
+
+    void fire() { ++fired; }
+    void add(int n) { value += n; }
+    void hide_self() { object().set_active(false); }
+
+    Routine count_scaled(double every) {
+        while (true) {
+            co_await wait_seconds(every);
+            ++routine_steps;
+        }
+    }
+    Routine count_real(double every) {
+        while (true) {
+            co_await wait_real_seconds(every);
+            ++routine_steps;
+        }
+    }
+    Routine count_frames() {
+        while (true) {
+            co_await next_frame();
+            ++routine_steps;
+        }
+    }
+
+    static void bump() { ++counter; }
+    static void reflect(ClassBuilder<Probe>& c) {
+        c.field("value", &Probe::value)
+            .field("speed", &Probe::speed)
+            .field("label", &Probe::label)
+            .field("other", &Probe::other)
+            .field("numbers", &Probe::numbers)
+            .field("peer", &Probe::peer)
+            .field("spawn", &Probe::spawn)
+            .global("instance", &Probe::instance)
+            .global("counter", &Probe::counter)
+            .op("fire", &Probe::fire)
+            .op("add", &Probe::add)
+            .op("hide_self", &Probe::hide_self)
+            .global_op("bump", &Probe::bump);
+    }
+};
+CompRef<Probe> Probe::instance;
+std::int32_t Probe::counter = 0;
+
+class EngineTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!Registry::global().find("Probe")) {
+            Registry::global().add<Probe>("Probe");
+            register_ui_classes(Registry::global());
+        }
+    }
+    void SetUp() override { g_log.clear(); }
+
+    // A scene of named objects, each with a Probe unless told otherwise.
+    Engine& make(json objects, json templates = json::object()) {
+        Content content;
+        content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
+        content.add_scene("other", {{"name", "other"}, {"objects", json::array()}}, true);
+        for (auto& [name, obj] : templates.items())
+            content.add_template(name, {{"name", name}, {"object", obj}});
+        eng_ = std::make_unique<Engine>(std::move(content));
+        EXPECT_TRUE(eng_->load_scene_now(0));
+        return *eng_;
+    }
+    Probe* probe(const std::string& path) {
+        Object* o = eng_->scene().find(path);
+        return o ? o->get_component<Probe>() : nullptr;
+    }
+    void run(double seconds, double fps = 60) {
+        for (int i = 0; i < static_cast<int>(seconds * fps + 0.5); ++i) eng_->frame(1.0 / fps);
+    }
+    static json obj(const std::string& name, json extra = json::object()) {
+        json o = {{"name", name}, {"components", json::array({{{"class", "Probe"}}})}};
+        for (auto& [k, v] : extra.items()) o[k] = v;
+        return o;
+    }
+
+    std::unique_ptr<Engine> eng_;
+};
+
+TEST_F(EngineTest, CreationRunsOnceActivationEveryTime) {
+    make(json::array({obj("a")}));
+    Probe* p = probe("/a");
+    Object& o = p->object();
+    o.set_active(false);
+    o.set_active(true);
+    o.set_active(false);
+    o.set_active(true);
+    EXPECT_EQ(p->created, 1);
+    EXPECT_EQ(p->activated, 3);
+    EXPECT_EQ(p->deactivated, 2);
 }
+
+TEST_F(EngineTest, InactiveObjectsAreNotCreatedUntilShownAndStartPrecedesFirstFrame) {
+    make(
+        json::array({obj("parent", {{"active", false}, {"children", json::array({obj("kid")})}})}));
+    Probe* kid = probe("/parent/kid");
+    EXPECT_EQ(kid->created, 0);
+    EXPECT_FALSE(kid->object().active_in_hierarchy());
+    EXPECT_TRUE(kid->object().active_self());
+    eng_->scene().find("/parent")->set_active(true);
+    EXPECT_EQ(kid->created, 1);
+    EXPECT_EQ(kid->started, 0);
+    eng_->frame(1.0 / 60);
+    EXPECT_EQ(kid->started, 1);
+    EXPECT_EQ(kid->frames, 1);
+    // Parents before children, creation before activation of each component.
+    std::vector<std::string> expected = {"parent.create", "parent.activate", "kid.create",
+                                         "kid.activate",  "parent.start",    "kid.start"};
+    EXPECT_EQ(g_log, expected);
+}
+
+TEST_F(EngineTest, ScheduledOperationFiresWhileItsObjectIsInactiveAndDiesWithIt) {
+    make(json::array({obj("a"), obj("b")}));
+    Probe* a = probe("/a");
+    Probe* b = probe("/b");
+    a->schedule("fire", 0.5f);
+    a->object().set_active(false);
+    b->schedule("fire", 0.5f);
+    eng_->destroy(&b->object());
+    run(0.4);
+    EXPECT_EQ(a->fired, 0);
+    run(0.2);
+    EXPECT_EQ(a->fired, 1);  // b was destroyed: its operation is cancelled, nothing crashes
+    EXPECT_EQ(eng_->scheduled_count(), 0u);
+}
+
+TEST_F(EngineTest, ScheduledOperationsWaitOnScaledTime) {
+    make(json::array({obj("a")}));
+    Probe* a = probe("/a");
+    a->schedule("fire", 1.0f);
+    eng_->set_time_scale(0);
+    run(5);
+    EXPECT_EQ(a->fired, 0);
+    eng_->set_time_scale(1);
+    run(1.05);
+    EXPECT_EQ(a->fired, 1);
+}
+
+TEST_F(EngineTest, RoutineEndsForGoodWhenItsObjectIsDeactivated) {
+    make(json::array({obj("a")}));
+    Probe* a = probe("/a");
+    a->start_routine(a->count_frames());
+    run(3.0 / 60);
+    EXPECT_EQ(a->routine_steps, 3);
+    a->object().set_active(false);
+    run(3.0 / 60);
+    a->object().set_active(true);
+    run(3.0 / 60);
+    EXPECT_EQ(a->routine_steps, 3);
+    EXPECT_EQ(eng_->routine_count(), 0u);
+}
+
+TEST_F(EngineTest, RealTimeWaitsRunAtTimeScaleZeroAndScaledOnesDoNot) {
+    make(json::array({obj("real"), obj("scaled")}));
+    Probe* real = probe("/real");
+    Probe* scaled = probe("/scaled");
+    real->start_routine(real->count_real(1.0));
+    scaled->start_routine(scaled->count_scaled(1.0));
+    eng_->set_time_scale(0);
+    run(3.01);
+    EXPECT_EQ(real->routine_steps, 3);
+    EXPECT_EQ(scaled->routine_steps, 0);
+    eng_->set_time_scale(2);
+    run(1.01);
+    EXPECT_EQ(scaled->routine_steps, 2);
+}
+
+TEST_F(EngineTest, NoPhysicsStepsAtTimeScaleZeroAndFiftyASecondOtherwise) {
+    make(json::array({obj("a")}));
+    Probe* a = probe("/a");
+    run(1.0);
+    EXPECT_EQ(a->physics, 50);
+    eng_->set_time_scale(0);
+    run(1.0);
+    EXPECT_EQ(a->physics, 50);
+    eng_->set_time_scale(0.5f);
+    run(1.0);
+    EXPECT_EQ(a->physics, 75);
+}
+
+TEST_F(EngineTest, FindWithTagSkipsInactiveObjects) {
+    make(json::array(
+        {obj("first", {{"tag", "Player"}, {"active", false}}),
+         obj("holder",
+             {{"active", false}, {"children", json::array({obj("inner", {{"tag", "Player"}})})}}),
+         obj("second", {{"tag", "Player"}})}));
+    EXPECT_EQ(eng_->find_with_tag("Player"), eng_->scene().find("/second"));
+    eng_->scene().find("/holder")->set_active(true);
+    EXPECT_EQ(eng_->find_with_tag("Player"), eng_->scene().find("/holder/inner"));
+    EXPECT_EQ(eng_->find_with_tag("Nobody"), nullptr);
+}
+
+TEST_F(EngineTest, SlotsKeepTheLatestPublisherAndReadAbsentOnceDestroyed) {
+    make(json::array({obj("a"), obj("b", {{"active", false}})}));
+    EXPECT_EQ(Probe::instance.get(), probe("/a"));
+    eng_->scene().find("/b")->set_active(true);
+    Probe* b = probe("/b");
+    EXPECT_EQ(Probe::instance.get(), b);
+    eng_->destroy(&b->object());
+    EXPECT_EQ(Probe::instance.get(), b);  // destruction happens at the end of the frame
+    eng_->frame(1.0 / 60);
+    EXPECT_EQ(Probe::instance.get(), nullptr);
+    EXPECT_TRUE(Probe::instance.dangling());
+    // A scene switch destroys everything; the slot reads absent, it never dangles.
+    eng_->scene().find("/a")->set_active(false);
+    eng_->scene().find("/a")->set_active(true);
+    ASSERT_NE(Probe::instance.get(), nullptr);
+    eng_->load_scene(1);
+    eng_->frame(1.0 / 60);
+    EXPECT_EQ(eng_->scene_name(), "other");
+    EXPECT_EQ(Probe::instance.get(), nullptr);
+}
+
+TEST_F(EngineTest, DestructionRunsStepsAtTheEndOfTheFrameOrAfterADelay) {
+    make(json::array({obj("a"), obj("b")}));
+    ObjRef a(eng_->scene().find("/a"));
+    ObjRef b(eng_->scene().find("/b"));
+    eng_->destroy(a.get(), 1.0f);
+    eng_->destroy(b.get());
+    EXPECT_TRUE(b);  // still there until the frame ends
+    eng_->frame(1.0 / 60);
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(a);
+    run(1.0);
+    EXPECT_FALSE(a);
+    auto deact = std::find(g_log.begin(), g_log.end(), "b.deactivate");
+    auto dest = std::find(g_log.begin(), g_log.end(), "b.destroy");
+    EXPECT_LT(deact, dest);
+}
+
+TEST_F(EngineTest, HeldBackgroundLoadIsNeverDoneAndSwitchesOnceAllowed) {
+    make(json::array({obj("a")}));
+    eng_->set_simulated_load_time(1.0);
+    auto load = eng_->load_scene_async(1);
+    load->allow_activation = false;
+    run(5);
+    EXPECT_FALSE(load->done());
+    EXPECT_EQ(eng_->scene_name(), "test");
+    load->allow_activation = true;
+    eng_->frame(1.0 / 60);
+    EXPECT_TRUE(load->done());
+    EXPECT_EQ(eng_->scene_name(), "other");
+    EXPECT_EQ(eng_->scene_build_index(), 1);
+}
+
+TEST_F(EngineTest, BackgroundLoadWaitsOutItsLoadingTime) {
+    make(json::array({obj("a")}));
+    eng_->set_simulated_load_time(1.0);
+    auto load = eng_->load_scene_async(1);
+    run(0.9);
+    EXPECT_FALSE(load->done());
+    run(0.2);
+    EXPECT_TRUE(load->done());
+}
+
+TEST_F(EngineTest, InstancedTemplateRunsItsStepsAndSitsUnderItsParent) {
+    json bus = obj("bus", {{"position", {1, 0, 0}},
+                           {"children", json::array({obj("wheel", {{"position", {0, 0, 2}}})})}});
+    bus["components"][0]["other"] = "/bus/wheel";
+    make(json::array({obj("depot", {{"position", {10, 0, 0}}, {"rotation", {0, 90, 0}}})}),
+         {{"bus", bus}});
+    Object* depot = eng_->scene().find("/depot");
+    Object* copy = eng_->instantiate(TemplateRef{"bus"}, {0, 0, 5}, Quat{}, depot);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->parent(), depot);
+    Probe* p = copy->get_component<Probe>();
+    EXPECT_EQ(p->created, 1);
+    EXPECT_EQ(p->other.get(), copy->find_child("wheel"));
+    EXPECT_NEAR(copy->position().z, 5, 1e-4);
+    // The child follows its parent's rotation: 2 m ahead of an unrotated bus.
+    Vec3 w = copy->find_child("wheel")->position();
+    EXPECT_NEAR(w.z, 7, 1e-4);
+    EXPECT_EQ(eng_->instantiate(TemplateRef{"no_such"}), nullptr);
+}
+
+TEST_F(EngineTest, WorldPositionsFollowTheHierarchy) {
+    make(json::array(
+        {obj("root", {{"position", {10, 0, 0}},
+                      {"rotation", {0, 90, 0}},
+                      {"children", json::array({obj("kid", {{"position", {0, 0, 1}}})})}})}));
+    Object* kid = eng_->scene().find("/root/kid");
+    Vec3 p = kid->position();
+    EXPECT_NEAR(p.x, 11, 1e-4);  // +90 degrees about Y turns forward (z) into +x
+    EXPECT_NEAR(p.z, 0, 1e-4);
+    kid->set_position({10, 0, -3});
+    EXPECT_NEAR(kid->local_position().z, 0, 1e-4);
+    EXPECT_NEAR(kid->local_position().x, 3, 1e-4);
+}
+
+TEST_F(EngineTest, RandomRangeIsHalfOpenAndRepeatsWithTheSeed) {
+    make(json::array());
+    std::vector<int> first;
+    eng_->seed(7);
+    for (int i = 0; i < 200; ++i) first.push_back(eng_->random_range(2, 5));
+    for (int v : first) {
+        EXPECT_GE(v, 2);
+        EXPECT_LT(v, 5);
+    }
+    EXPECT_NE(std::find(first.begin(), first.end(), 4), first.end());
+    eng_->seed(7);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(eng_->random_range(2, 5), first[i]);
+    EXPECT_EQ(eng_->random_range(3, 3), 3);
+}
+
+TEST_F(EngineTest, SceneDataFillsFieldsAndBindingsCallOperations) {
+    json a = obj("a");
+    a["components"][0].update({{"value", 4},
+                               {"speed", 2.5},
+                               {"label", "hi"},
+                               {"numbers", {1, 2, 3}},
+                               {"peer", "/b"},
+                               {"other", "../b"}});
+    json button = {
+        {"name", "button"},
+        {"components",
+         json::array(
+             {{{"class", "Button"},
+               {"on_click",
+                json::array(
+                    {{{"target", "/a"}, {"class", "Probe"}, {"op", "add"}, {"arg", 3}}})}}})}};
+    make(json::array({a, obj("b"), button}));
+    Probe* p = probe("/a");
+    EXPECT_EQ(p->value, 4);
+    EXPECT_FLOAT_EQ(p->speed, 2.5f);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(p->numbers, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(p->peer.get(), probe("/b"));
+    EXPECT_EQ(p->other.get(), eng_->scene().find("/b"));
+    auto* b = eng_->scene().find("/button")->get_component<Button>();
+    EXPECT_TRUE(b->click());
+    EXPECT_EQ(p->value, 7);
+    b->set_pressable(false);
+    EXPECT_FALSE(b->click());
+    EXPECT_EQ(p->value, 7);
+}
+
+TEST_F(EngineTest, MainCameraAnswersClickWhenItCan) {
+    make(json::array({obj("cam", {{"tag", "MainCamera"}})}));
+    Probe* cam = probe("/cam");
+    EXPECT_EQ(eng_->send_to_main_camera("fire"), 1);
+    EXPECT_EQ(cam->fired, 1);
+    EXPECT_EQ(eng_->send_to_main_camera("Click"), 0);  // nothing answers: nothing happens
+    cam->object().set_active(false);
+    EXPECT_EQ(eng_->send_to_main_camera("fire"), 0);
+}
+
+TEST_F(EngineTest, ValidatorReportsEveryKindOfBadReference) {
+    Content content;
+    json bad = json::array(
+        {{{"name", "a"},
+          {"components",
+           json::array(
+               {{{"class", "Probe"},
+                 {"value", "four"},          // wrong type
+                 {"speed", 1},               // an integer where a float goes: fine
+                 {"nonsense", 1},            // unknown field
+                 {"other", "/missing"},      // unresolved reference
+                 {"spawn", "no_template"}},  // unknown template
+                {{"class", "NoSuchClass"}},  // unknown class
+                {{"class", "Button"},
+                 {"on_click", json::array({{{"target", "/a"}, {"class", "Probe"}, {"op", "nope"}},
+                                           {{"target", "/a"},
+                                            {"class", "Probe"},
+                                            {"op", "add"},
+                                            {"arg", "text"}}})}}})}}});
+    content.add_scene("broken", {{"name", "broken"}, {"objects", bad}}, true);
+    auto errors = validate_content(content, Registry::global());
+    std::string all;
+    for (auto& e : errors) all += format_error(e) + "\n";
+    EXPECT_EQ(errors.size(), 7u) << all;
+    for (const char* needle : {"Probe.value: expected an integer", "unknown field \"nonsense\"",
+                               "no object at \"/missing\"", "no template named \"no_template\"",
+                               "unknown class \"NoSuchClass\"", "has no operation \"nope\"",
+                               "takes an integer, given text"})
+        EXPECT_NE(all.find(needle), std::string::npos) << needle << "\n" << all;
+}
+
+TEST_F(EngineTest, ABrokenSceneKeepsTheCurrentOne) {
+    Content content;
+    content.add_scene("good", {{"name", "good"}, {"objects", json::array({obj("a")})}}, true);
+    Engine eng(std::move(content));
+    ASSERT_TRUE(eng.load_scene_now(0));
+    EXPECT_FALSE(eng.load_scene_now(5));
+    EXPECT_FALSE(eng.load_scene_now("nowhere"));
+    EXPECT_EQ(eng.scene_name(), "good");
+}
+
+TEST_F(EngineTest, ComponentEnabledFlagGatesStepsButNotCreation) {
+    json a = obj("a");
+    a["components"][0]["enabled"] = false;
+    make(json::array({a}));
+    Probe* p = probe("/a");
+    EXPECT_EQ(p->created, 1);
+    EXPECT_EQ(p->activated, 0);
+    run(0.1);
+    EXPECT_EQ(p->frames, 0);
+    p->set_enabled(true);
+    run(0.1);
+    EXPECT_EQ(p->activated, 1);
+    EXPECT_EQ(p->started, 1);
+    EXPECT_GT(p->frames, 0);
+}
+
+}  // namespace

@@ -576,17 +576,26 @@ Object* LoadContext::resolve(std::string_view path) const {
         if (!r || slash == std::string_view::npos) return r;
         return r->find_path(path.substr(slash + 1));
     }
+    // Relative: from the owner; ".." above a root reaches the scene's roots.
     Object* at = owner;
-    while (at && !path.empty()) {
+    bool at_roots = false;
+    while (!path.empty()) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
-        if (part == "..")
-            at = at->parent();
-        else if (part != "." && !part.empty())
-            at = at->find_child(part);
+        if (part == "..") {
+            if (at_roots) return nullptr;
+            at = at ? at->parent() : nullptr;
+            at_roots = at == nullptr;
+        } else if (part != "." && !part.empty()) {
+            at = at_roots ? (find_root ? find_root(part) : nullptr)
+                          : (at ? at->find_child(part) : nullptr);
+            at_roots = false;
+            if (!at) return nullptr;
+        }
         if (slash == std::string_view::npos) break;
         path.remove_prefix(slash + 1);
     }
+    if (at_roots) return nullptr;
     return at;
 }
 
