@@ -76,6 +76,7 @@ class Component {
     bool activated_ = false;     // on_activate ran and on_deactivate has not since
     bool start_queued_ = false;  // waiting in the engine's start list
     bool destroyed_ = false;
+    bool removed_ = false;  // taken out of its scene; freed with the engine's next sweep
 };
 
 }  // namespace engine

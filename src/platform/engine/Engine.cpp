@@ -123,7 +123,7 @@ void Engine::take_down_scene() {
     for (auto& r : scene_->roots_)
         if (r->active_in_hierarchy()) r->propagate_activity(false);
     while (!scene_->roots_.empty()) destroy_now(scene_->roots_.back().get());
-    compact_components();
+    sweep();
     reap_routines();
 }
 
@@ -204,7 +204,7 @@ void Engine::destroy_now(Object* object) {
     } else if (object->scene_) {
         owned = object->scene_->take_root(object);
     }
-    // `owned` frees the object and its children here.
+    if (owned) graveyard_.push_back(std::move(owned));
 }
 
 Object* Engine::find_with_tag(std::string_view tag) const {
@@ -236,16 +236,24 @@ int Engine::send_to_main_camera(std::string_view op) {
 
 void Engine::on_component_added(Component& component) {
     components_.push_back(&component);
+    const ClassInfo* info = component.class_info();
+    if (!info || info->has_frame_step) frame_list_.push_back(&component);
+    if (!info || info->has_physics_step) physics_list_.push_back(&component);
 }
 
 void Engine::on_component_destroyed(Component& component) {
-    auto it = std::find(components_.begin(), components_.end(), &component);
-    if (it != components_.end()) {
-        *it = nullptr;
-        components_dirty_ = true;
+    component.removed_ = true;
+    components_dirty_ = true;
+}
+
+void Engine::sweep() {
+    if (components_dirty_) {
+        auto gone = [](Component* c) { return c == nullptr || c->removed_; };
+        for (auto* list : {&components_, &frame_list_, &physics_list_, &start_queue_})
+            std::erase_if(*list, gone);
+        components_dirty_ = false;
     }
-    auto q = std::find(start_queue_.begin(), start_queue_.end(), &component);
-    if (q != start_queue_.end()) *q = nullptr;
+    graveyard_.clear();
 }
 
 void Engine::on_activated(Component& component) {
@@ -364,9 +372,9 @@ void Engine::run_physics() {
         physics_accumulator_ -= kPhysicsStep;
         ++steps;
         in_physics_ = true;
-        size_t n = components_.size();
+        size_t n = physics_list_.size();
         for (size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
+            Component* c = physics_list_[i];
             if (c && c->activated_ && c->started_) c->on_physics_step();
         }
         for (System* s : systems_) s->physics_step(kPhysicsStep);
@@ -389,17 +397,11 @@ void Engine::run_starts_and_frames() {
         c->on_start();
     }
     std::erase(start_queue_, nullptr);
-    size_t n = components_.size();
+    size_t n = frame_list_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = frame_list_[i];
         if (c && c->activated_ && c->started_) c->on_frame();
     }
-}
-
-void Engine::compact_components() {
-    if (!components_dirty_) return;
-    std::erase(components_, nullptr);
-    components_dirty_ = false;
 }
 
 void Engine::end_of_frame() {
@@ -418,7 +420,7 @@ void Engine::end_of_frame() {
         for (auto& ref : queue)
             if (Object* o = ref.get()) destroy_now(o);
     }
-    compact_components();
+    sweep();
 
     // Background loads: done once loaded and allowed, and then they switch the scene.
     std::shared_ptr<SceneLoad> activate;

@@ -186,8 +186,9 @@ class Engine {
     void take_down_scene();
     bool switch_to(std::shared_ptr<ParsedScene> data, int build_index);
     void destroy_now(Object* object);
+    // Frees what destroy_now took out, after dropping it from the component lists in one pass.
+    void sweep();
     void adopt(Object& object, Scene* scene);
-    void compact_components();
     void reap_routines();
 
     Content content_;
@@ -198,6 +199,8 @@ class Engine {
     std::vector<System*> systems_;
 
     std::vector<Component*> components_;  // every live component, in creation order
+    std::vector<Component*> frame_list_;  // those with a per-frame step, in creation order
+    std::vector<Component*> physics_list_;  // those with a physics step
     std::vector<Component*> start_queue_;
     bool components_dirty_ = false;
     std::vector<RoutineEntry> routines_;
@@ -205,6 +208,7 @@ class Engine {
     unsigned long long schedule_seq_ = 0;
     std::vector<DelayedDestroy> delayed_destroys_;
     std::vector<ObjRef> destroy_queue_;
+    std::vector<std::unique_ptr<Object>> graveyard_;
 
     int pending_scene_ = -2;  // -2: none
     std::shared_ptr<ParsedScene> pending_data_;

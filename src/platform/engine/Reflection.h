@@ -155,6 +155,9 @@ struct ClassInfo {
     RecordInfo fields;
     std::vector<StaticField> statics;
     std::vector<OpInfo> ops;
+    // Whether the class has its own per-frame or physics step; the engine only visits those.
+    bool has_frame_step = true;
+    bool has_physics_step = true;
 
     const OpInfo* find_op(std::string_view op) const;
     const StaticField* find_static(std::string_view field) const;
@@ -461,6 +464,9 @@ ClassInfo& Registry::add(const std::string& name) {
     info->cpp_type = std::type_index(typeid(T));
     info->make = [] { return std::make_unique<T>(); };
     info->is_a = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    // A class that does not override a step names the base's member here.
+    info->has_frame_step = !std::is_same_v<decltype(&T::on_frame), void (Component::*)()>;
+    info->has_physics_step = !std::is_same_v<decltype(&T::on_physics_step), void (Component::*)()>;
     ClassInfo& ref = *info;
     by_type_[info->cpp_type] = info.get();
     classes_[name] = std::move(info);
