@@ -119,7 +119,8 @@ std::shared_ptr<ParsedScene> Content::scene(const std::string& name) {
         parsed->name = name;
         parsed->file = "<" + name + ">";
         parsed->data = it->second;
-    } else if (!root_.empty()) {
+    } else if (!root_.empty() && name.find('/') == std::string::npos &&
+               name.find("..") == std::string::npos) {
         bool in_build = build_index_of(name).has_value();
         fs::path file = root_ / (in_build ? "scenes" : "test_scenes") / (name + ".json");
         if (!in_build && !fs::exists(file)) file = root_ / "scenes" / (name + ".json");
