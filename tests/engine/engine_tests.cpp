@@ -324,6 +324,12 @@ TEST_F(EngineTest, InstancedTemplateRunsItsStepsAndSitsUnderItsParent) {
     Vec3 w = copy->find_child("wheel")->position();
     EXPECT_NEAR(w.z, 7, 1e-4);
     EXPECT_EQ(eng_->instantiate(TemplateRef{"no_such"}), nullptr);
+    // Under an inactive parent a copy is made but not created until the parent is shown.
+    depot->set_active(false);
+    Object* hidden = eng_->instantiate(TemplateRef{"bus"}, {0, 0, 0}, Quat{}, depot);
+    EXPECT_EQ(hidden->get_component<Probe>()->created, 0);
+    depot->set_active(true);
+    EXPECT_EQ(hidden->get_component<Probe>()->created, 1);
 }
 
 TEST_F(EngineTest, WorldPositionsFollowTheHierarchy) {

@@ -129,15 +129,15 @@ void Engine::take_down_scene() {
 
 Object* Engine::instantiate(const TemplateRef& tmpl, const Vec3& position, const Quat& rotation,
                             Object* parent) {
-    Object* o = instantiate(tmpl);
-    if (!o) return nullptr;
-    if (parent) o->set_parent(parent);
-    o->set_position(position);
-    o->set_rotation(rotation);
-    return o;
+    return place(tmpl, &position, &rotation, parent);
 }
 
 Object* Engine::instantiate(const TemplateRef& tmpl) {
+    return place(tmpl, nullptr, nullptr, nullptr);
+}
+
+Object* Engine::place(const TemplateRef& tmpl, const Vec3* position, const Quat* rotation,
+                      Object* parent) {
     auto data = content_.template_data(tmpl.name);
     if (!data) {
         logging::error("template '", tmpl.name, "' cannot be instanced");
@@ -146,9 +146,19 @@ Object* Engine::instantiate(const TemplateRef& tmpl) {
     BuildResult built = build_objects(*data, Registry::global(), content_);
     for (auto& e : built.errors) logging::warn(format_error(e));
     if (built.roots.empty()) return nullptr;
-    Object* raw = scene_->add_root(std::move(built.roots.front()));
+    if (parent && parent->is_destroyed()) parent = nullptr;
+    // Placed where it belongs before any of its steps run.
+    Object* raw = built.roots.front().get();
+    if (parent) {
+        raw->parent_ = parent;
+        parent->children_.push_back(std::move(built.roots.front()));
+    } else {
+        scene_->add_root(std::move(built.roots.front()));
+    }
+    if (position) raw->set_position(*position);
+    if (rotation) raw->set_rotation(*rotation);
     adopt(*raw, scene_.get());
-    raw->propagate_activity(true);
+    raw->propagate_activity(parent ? parent->active_in_hierarchy() : true);
     return raw;
 }
 

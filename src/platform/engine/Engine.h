@@ -189,6 +189,8 @@ class Engine {
     // Frees what destroy_now took out, after dropping it from the component lists in one pass.
     void sweep();
     void adopt(Object& object, Scene* scene);
+    Object* place(const TemplateRef& tmpl, const Vec3* position, const Quat* rotation,
+                  Object* parent);
     void reap_routines();
 
     Content content_;
@@ -198,8 +200,8 @@ class Engine {
     Services* services_ = nullptr;
     std::vector<System*> systems_;
 
-    std::vector<Component*> components_;  // every live component, in creation order
-    std::vector<Component*> frame_list_;  // those with a per-frame step, in creation order
+    std::vector<Component*> components_;    // every live component, in creation order
+    std::vector<Component*> frame_list_;    // those with a per-frame step, in creation order
     std::vector<Component*> physics_list_;  // those with a physics step
     std::vector<Component*> start_queue_;
     bool components_dirty_ = false;
