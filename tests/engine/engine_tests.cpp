@@ -1,6 +1,10 @@
 // The engine's semantics, each on a small scene built here.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
@@ -458,6 +462,82 @@ TEST_F(EngineTest, ComponentEnabledFlagGatesStepsButNotCreation) {
     EXPECT_EQ(p->activated, 1);
     EXPECT_EQ(p->started, 1);
     EXPECT_GT(p->frames, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Malformed scene data of every shape is reported, never a crash, and what can be built is built.
+TEST_F(EngineTest, MalformedSceneDataIsReportedNotFatal) {
+    struct Case {
+        json objects;
+        const char* message;
+    };
+    const Case cases[] = {
+        {json::object(), "objects must be a list"},
+        {json::array({42}), "an object must be"},
+        {json::array({{{"tag", "x"}}}), "an object without a name"},
+        {json::array({{{"name", "a"}, {"position", {1, 2}}}}), "position must be [x, y, z]"},
+        {json::array({{{"name", "a"}, {"rotation", "north"}}}), "rotation must be"},
+        {json::array({{{"name", "a"}, {"active", 1}}}), "active must be true or false"},
+        {json::array({{{"name", "a"}, {"components", json::array({"Probe"})}}}),
+         "a component needs"},
+        {json::array({{{"name", "a"}, {"components", {{"class", "Probe"}}}}}),
+         "components must be a list"},
+        {json::array({{{"name", "a"}, {"children", "b"}}}), "children must be a list"},
+        {json::array({{{"name", "a"}, {"colour", "red"}}}), "unknown object entry"},
+        {json::array({{{"name", "a"},
+                       {"components", json::array({{{"class", "Probe"}, {"value", 1e12}}})}}}),
+         "expected an integer"},
+        {json::array(
+             {{{"name", "a"},
+               {"components", json::array({{{"class", "Probe"}, {"value", 5000000000}}})}}}),
+         "out of the 32-bit range"},
+        {json::array(
+             {{{"name", "a"},
+               {"components", json::array({{{"class", "Probe"}, {"numbers", {1, "x"}}}})}}}),
+         "numbers[1]: expected an integer"},
+        {json::array(
+             {{{"name", "a"},
+               {"components", json::array({{{"class", "Button"},
+                                            {"on_click", json::array({{{"op", "x"}}})}}})}}}),
+         "a binding needs"},
+    };
+    for (const Case& c : cases) {
+        Content content;
+        content.add_scene("bad", {{"name", "bad"}, {"objects", c.objects}}, true);
+        auto errors = validate_content(content, Registry::global());
+        std::string all;
+        for (auto& e : errors) all += format_error(e) + "\n";
+        EXPECT_NE(all.find(c.message), std::string::npos) << c.objects.dump() << "\n" << all;
+        Engine eng(std::move(content));
+        EXPECT_TRUE(eng.load_scene_now(0));  // loads what it can
+    }
+}
+
+TEST_F(EngineTest, FilesThatAreNotJsonAreReportedByTheValidator) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("zorvane-content-" + std::to_string(::getpid()));
+    fs::create_directories(root / "scenes");
+    fs::create_directories(root / "templates");
+    std::ofstream(root / "scenes" / "manifest.json") << R"({"build": ["good", "torn", "gone"]})";
+    std::ofstream(root / "scenes" / "good.json") << R"({"name": "good", "objects": []})";
+    std::ofstream(root / "scenes" / "torn.json") << R"({"name": "torn", "objects": [)";
+    std::ofstream(root / "templates" / "junk.json") << "\x01\x02 not json";
+    Content content(root);
+    auto errors = validate_content(content, Registry::global());
+    std::string all;
+    for (auto& e : errors) all += format_error(e) + "\n";
+    EXPECT_NE(all.find("torn.json: /: not valid JSON"), std::string::npos) << all;
+    EXPECT_NE(all.find("gone.json: /: missing or unreadable"), std::string::npos) << all;
+    EXPECT_NE(all.find("junk.json: /: not valid JSON"), std::string::npos) << all;
+    EXPECT_EQ(errors.size(), 3u) << all;
+    Engine eng{Content(root)};
+    EXPECT_TRUE(eng.load_scene_now(0));
+    EXPECT_FALSE(eng.load_scene_now(1));
+    EXPECT_EQ(eng.scene_name(), "good");
+    fs::remove_all(root);
 }
 
 }  // namespace
