@@ -448,6 +448,26 @@ TEST_F(EngineTest, ABrokenSceneKeepsTheCurrentOne) {
     EXPECT_EQ(eng.scene_name(), "good");
 }
 
+TEST_F(EngineTest, OwnedSystemsRideTheLoopAndOutliveTheScene) {
+    struct Counter : System {
+        int* steps;
+        int* alive;
+        Counter(int* s, int* a) : steps(s), alive(a) { ++*alive; }
+        ~Counter() override { --*alive; }
+        void physics_step(float) override { ++*steps; }
+    };
+    int steps = 0, alive = 0;
+    {
+        make(json::array({obj("a")}));
+        eng_->own_system(std::make_unique<Counter>(&steps, &alive));
+        EXPECT_NE(eng_->find_system<Counter>(), nullptr);
+        run(1.0);
+        EXPECT_EQ(steps, 50);
+        eng_.reset();
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST_F(EngineTest, ComponentEnabledFlagGatesStepsButNotCreation) {
     json a = obj("a");
     a["components"][0]["enabled"] = false;

@@ -31,6 +31,11 @@ Engine::~Engine() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    // Owned systems last, newest first: the scene's components may have talked to them.
+    while (!owned_systems_.empty()) {
+        remove_system(owned_systems_.back().get());
+        owned_systems_.pop_back();
+    }
     if (g_current == this) g_current = nullptr;
 }
 

@@ -92,6 +92,23 @@ class Engine {
     Content& content() { return content_; }
     void add_system(System* system);
     void remove_system(System* system);
+    // A system the engine owns from now on (a package's per-engine state, such as the physics
+    // world): it rides on the loop like any other and is destroyed with the engine, after the
+    // scene has been taken down.
+    template <typename T>
+    T& own_system(std::unique_ptr<T> system) {
+        T& ref = *system;
+        add_system(system.get());
+        owned_systems_.push_back(std::move(system));
+        return ref;
+    }
+    // The first owned system of this type, or nullptr.
+    template <typename T>
+    T* find_system() const {
+        for (auto& s : owned_systems_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
 
     // --- Scenes ---
     Scene& scene() { return *scene_; }
@@ -199,6 +216,7 @@ class Engine {
     std::unique_ptr<ProgressStore> fallback_store_;
     Services* services_ = nullptr;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> owned_systems_;
 
     std::vector<Component*> components_;    // every live component, in creation order
     std::vector<Component*> frame_list_;    // those with a per-frame step, in creation order
