@@ -22,7 +22,15 @@ void AnimTransition::reflect(RecordBuilder<AnimTransition>& r) {
 }
 
 void Animator::on_create() {
+    // Values set before the controller was first shown are kept over the declared defaults.
+    std::vector<Live> early = std::move(live_);
     reset();
+    for (auto& e : early) {
+        if (Live* p = find(e.name))
+            p->value = e.value;
+        else
+            live_.push_back(e);
+    }
 }
 
 Animator::Live* Animator::find(const std::string& name) {

@@ -1,0 +1,130 @@
+// The renderer-neutral data models: animation controllers, images, audio sources, touches.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Ui.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!Registry::global().find("Animator")) {
+            register_ui_classes(Registry::global());
+            register_anim_classes(Registry::global());
+            register_audio_classes(Registry::global());
+        }
+    }
+    Engine& make(json objects) {
+        Content content;
+        content.add_scene("s", {{"name", "s"}, {"objects", objects}}, true);
+        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_->load_scene_now(0);
+        return *eng_;
+    }
+    std::unique_ptr<Engine> eng_;
+};
+
+json animated(bool active) {
+    return {
+        {"name", "door"},
+        {"active", active},
+        {"components",
+         json::array(
+             {{{"class", "Animator"},
+               {"states", json::array({{{"name", "shut"}, {"duration", 1}},
+                                       {{"name", "open"}, {"duration", 0.5}}})},
+               {"parameters", json::array({{{"name", "back"}, {"value", false}},
+                                           {{"name", "go"}, {"trigger", true}}})},
+               {"transitions",
+                json::array(
+                    {{{"from", "shut"}, {"to", "open"}, {"param", "back"}, {"when", true}}})}}})}};
+}
+
+TEST_F(PlatformTest, AnimatorFollowsItsParametersAndResets) {
+    make(json::array({animated(true)}));
+    auto* a = eng_->scene().find("/door")->get_component<Animator>();
+    EXPECT_EQ(a->current_state(), "shut");
+    a->set_bool("back", true);
+    EXPECT_EQ(a->current_state(), "open");
+    a->play("shut", 0.5f);
+    EXPECT_EQ(a->current_state(), "shut");
+    EXPECT_NEAR(a->normalized_time(), 0.5f, 1e-5);
+    a->reset();
+    EXPECT_FALSE(a->get_bool("back"));
+    EXPECT_EQ(a->current_state(), "shut");
+    // Undeclared parameters are remembered, not dropped.
+    a->set_bool("active", true);
+    EXPECT_TRUE(a->get_bool("active"));
+}
+
+TEST_F(PlatformTest, AnimatorKeepsWhatWasSetBeforeItsFirstActivation) {
+    make(json::array({animated(false)}));
+    Object* door = eng_->scene().find("/door");
+    auto* a = door->get_component<Animator>();
+    a->set_bool("back", true);
+    a->set_bool("active", true);
+    door->set_active(true);
+    EXPECT_TRUE(a->get_bool("back"));
+    EXPECT_TRUE(a->get_bool("active"));
+}
+
+TEST_F(PlatformTest, ImageFillIsClampedFromDataAndCode) {
+    make(
+        json::array({{{"name", "bar"},
+                      {"components", json::array({{{"class", "Image"}, {"fill_amount", 1.7}}})}}}));
+    auto* img = eng_->scene().find("/bar")->get_component<Image>();
+    EXPECT_FLOAT_EQ(img->fill(), 1.0f);
+    img->set_fill(-0.2f);
+    EXPECT_FLOAT_EQ(img->fill(), 0.0f);
+    img->set_fill(0.4f);
+    EXPECT_FLOAT_EQ(img->fill(), 0.4f);
+}
+
+TEST_F(PlatformTest, AudioSourcePlaysWhileActiveAndCountsOneShots) {
+    make(json::array({{{"name", "music"},
+                       {"components", json::array({{{"class", "AudioSource"},
+                                                    {"clip", "theme"},
+                                                    {"play_on_awake", true}}})}}}));
+    Object* o = eng_->scene().find("/music");
+    auto* src = o->get_component<AudioSource>();
+    EXPECT_TRUE(src->is_playing());
+    o->set_active(false);
+    EXPECT_FALSE(src->is_playing());
+    o->set_active(true);
+    EXPECT_TRUE(src->is_playing());
+    EXPECT_EQ(src->plays, 2);
+    src->play_one_shot("click");
+    src->play_one_shot("");
+    EXPECT_EQ(src->one_shots, 1);
+    EXPECT_TRUE(src->is_playing());  // a one-shot does not stop what plays
+    src->set_volume(1.3f);
+    EXPECT_FLOAT_EQ(src->effective_volume(), 1.0f);
+}
+
+TEST(InputTest, FirstTouchGoesThroughItsPhases) {
+    Input& in = Input::get();
+    in.clear();
+    in.touch_begin(0, {10, 20, 0});
+    EXPECT_EQ(in.touch_count(), 1);
+    EXPECT_EQ(in.touch().phase, TouchPhase::began);
+    in.end_frame();
+    EXPECT_EQ(in.touch().phase, TouchPhase::stationary);
+    in.touch_move(0, {15, 20, 0});
+    EXPECT_EQ(in.touch().phase, TouchPhase::moved);
+    EXPECT_FLOAT_EQ(in.touch().delta.x, 5);
+    in.end_frame();
+    in.touch_end(0, {15, 20, 0});
+    EXPECT_EQ(in.touch().phase, TouchPhase::ended);
+    in.end_frame();
+    EXPECT_EQ(in.touch_count(), 0);
+}
+
+}  // namespace
