@@ -6,6 +6,8 @@ void register_vehicle_classes(engine::Registry& registry);
 void register_path_classes(engine::Registry& registry);
 void register_core_classes(engine::Registry& registry);
 void register_frontend_classes(engine::Registry& registry);
+void register_garage_classes(engine::Registry& registry);
+void register_promo_classes(engine::Registry& registry);
 
 void register_game_classes(engine::Registry& registry) {
     // Platform packages first: game classes may build on them.
@@ -14,4 +16,6 @@ void register_game_classes(engine::Registry& registry) {
     register_path_classes(registry);
     register_core_classes(registry);
     register_frontend_classes(registry);
+    register_garage_classes(registry);
+    register_promo_classes(registry);
 }

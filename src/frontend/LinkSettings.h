@@ -1,0 +1,25 @@
+#pragma once
+// The addresses the game opens outside itself, kept together as scene data on one object.
+
+#include <string>
+
+#include "platform/engine/Engine.h"
+
+class LinkSettings : public engine::Component {
+  public:
+    static engine::CompRef<LinkSettings> instance;
+    std::string developer_store_page;
+    std::string game_store_page;
+    std::string privacy_policy;
+    // The cross-promotion strip: three buttons in the menu, three on gameplay panels.
+    std::string Cp_MM_Button_1_Link;
+    std::string Cp_MM_Button_2_Link;
+    std::string Cp_MM_Button_3_Link;
+    std::string Cp_Gp_Button_1_Link;
+    std::string Cp_Gp_Button_2_Link;
+    std::string Cp_Gp_Button_3_Link;
+
+    void on_create() override { instance = this; }
+
+    static void reflect(engine::ClassBuilder<LinkSettings>& c);
+};

@@ -1,0 +1,15 @@
+#include "parkinglevelselection.h"
+
+engine::CompRef<parkinglevelselection> parkinglevelselection::instance;
+std::int32_t parkinglevelselection::totel_level = 16;
+
+void parkinglevelselection::on_activate() {
+    instance = this;
+    show_grid();
+}
+
+void parkinglevelselection::reflect(engine::ClassBuilder<parkinglevelselection>& c) {
+    c.global("instance", &parkinglevelselection::instance)
+        .global("totel_level", &parkinglevelselection::totel_level);
+    reflect_grid(c);
+}

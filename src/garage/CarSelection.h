@@ -1,0 +1,57 @@
+#pragma once
+// The bus garage: browse the buses one at a time, buy one with coins or unlock it by a rewarded
+// video, and choose the bus the gameplay scenes place (`currentCar`).
+
+#include <cstdint>
+#include <vector>
+
+#include "CarsModel.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+
+class CarSelection : public engine::Component {
+  public:
+    std::vector<CarsModel> carModels;
+    std::vector<engine::ObjRef> CarsSpawnPoint;
+    std::vector<engine::ObjRef> CarsShadowSpawnPoint;
+    engine::CompRef<engine::Image> CarPriceImage;
+    engine::CompRef<engine::Text> CarPrice;
+    engine::ObjRef BuyButton;
+    engine::ObjRef SelectButton;
+    engine::CompRef<engine::Image> SpeedSlider;
+    engine::CompRef<engine::Image> AccelarationSlider;
+    engine::CompRef<engine::Image> ControlSlider;
+    engine::CompRef<engine::Image> StrengthSlider;
+    static std::int32_t currentCar;
+    engine::ObjRef Mode_Panel;
+    engine::ObjRef main_panel;
+    engine::ObjRef RewardBtn;
+    engine::ObjRef enoughcash;
+    engine::ObjRef carmodel;
+    engine::ObjRef carShadow;
+    static engine::CompRef<CarSelection> Instance;
+
+    void on_create() override;
+    void on_activate() override;
+    void on_deactivate() override;
+
+    void onClickNext();
+    void onClickPrev();
+    void BuyCar();
+    void unlockcar();
+    void SelectCar();
+    void BackButton();
+    void BtnSound();
+    void CarsInstantiated();
+    void ShowCarsFromList();
+    engine::Routine lowcash();
+
+    // The run's record of the shown bus; nullptr when the list is empty.
+    CarsModel* shown_record();
+
+    static void reflect(engine::ClassBuilder<CarSelection>& c);
+
+  private:
+    void remove_shown_copies();
+    void show_owned_panel();
+};
