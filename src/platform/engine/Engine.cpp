@@ -54,8 +54,11 @@ ProgressStore& Engine::store() {
     return *fallback_store_;
 }
 
-void Engine::add_system(System* system) {
-    systems_.push_back(system);
+void Engine::add_system(System* system) { systems_.push_back(system); }
+
+void Engine::for_each_system(const std::function<void(System&)>& fn) {
+    // By index: a system may join (the physics world, at its first body) while others run.
+    for (size_t i = 0; i < systems_.size(); ++i) fn(*systems_[i]);
 }
 
 void Engine::remove_system(System* system) {
@@ -84,7 +87,7 @@ bool Engine::switch_to(std::shared_ptr<ParsedScene> data, int build_index) {
     }
     for (Object* r : roots)
         if (!r->is_destroyed()) r->propagate_activity(true);
-    for (System* s : systems_) s->scene_loaded(*scene_);
+    for_each_system([&](System& s) { s.scene_loaded(*scene_); });
     return true;
 }
 
@@ -122,7 +125,7 @@ std::shared_ptr<SceneLoad> Engine::load_scene_async(int build_index) {
 
 void Engine::take_down_scene() {
     if (!scene_) return;
-    for (System* s : systems_) s->scene_unloading(*scene_);
+    for_each_system([&](System& s) { s.scene_unloading(*scene_); });
     // Deactivate everything first, then destroy: every component sees its deactivation before
     // any is destroyed, as when a scene is unloaded.
     for (auto& r : scene_->roots_)
@@ -392,7 +395,7 @@ void Engine::run_physics() {
             Component* c = physics_list_[i];
             if (c && c->activated_ && c->started_) c->on_physics_step();
         }
-        for (System* s : systems_) s->physics_step(kPhysicsStep);
+        for_each_system([&](System& s) { s.physics_step(kPhysicsStep); });
         in_physics_ = false;
     }
     if (steps == kMaxPhysicsStepsPerFrame && physics_accumulator_ > kPhysicsStep)
@@ -469,13 +472,13 @@ void Engine::frame(double real_dt) {
     real_time_ += real_dt;
     scaled_time_ += delta_;
 
-    for (System* s : systems_) s->input();
+    for_each_system([&](System& s) { s.input(); });
     run_physics();
     run_starts_and_frames();
     run_routines();
     run_scheduled();
     end_of_frame();
-    for (System* s : systems_) s->late_frame();
+    for_each_system([&](System& s) { s.late_frame(); });
 }
 
 int Engine::random_range(int min, int max) {

@@ -206,6 +206,7 @@ class Engine {
     // Frees what destroy_now took out, after dropping it from the component lists in one pass.
     void sweep();
     void adopt(Object& object, Scene* scene);
+    void for_each_system(const std::function<void(System&)>& fn);
     Object* place(const TemplateRef& tmpl, const Vec3* position, const Quat* rotation,
                   Object* parent);
     void reap_routines();

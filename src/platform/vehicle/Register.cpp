@@ -1,3 +1,10 @@
-#include "platform/engine/Reflection.h"
+#include "Vehicle.h"
 
-void register_vehicle_classes(engine::Registry& /*registry*/) {}
+void register_vehicle_classes(engine::Registry& registry) {
+    using namespace engine;
+    registry.add<VehicleController>("VehicleController");
+    registry.add<MobileControlScheme>("MobileControlScheme");
+    registry.add<AiVehicleController>("AiVehicleController");
+    registry.add<RoadGraph>("RoadGraph");
+    registry.add<Autopilot>("Autopilot");
+}

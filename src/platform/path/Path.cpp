@@ -1,0 +1,167 @@
+#include "Path.h"
+
+#include <cmath>
+
+#include "platform/log/Log.h"
+
+namespace engine {
+
+namespace {
+float ground_distance(const Vec3& a, const Vec3& b) {
+    float dx = a.x - b.x, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+}  // namespace
+
+// --- Polyline ------------------------------------------------------------------------------------
+
+Polyline::Polyline(std::vector<Vec3> points, bool closed)
+    : points_(std::move(points)), closed_(closed) {
+    size_t n = points_.size();
+    size_t segments = n < 2 ? 0 : (closed_ ? n : n - 1);
+    for (size_t i = 0; i < segments; ++i) {
+        starts_.push_back(length_);
+        length_ += ground_distance(points_[i], points_[(i + 1) % n]);
+    }
+    if (length_ <= 0) points_.clear();
+}
+
+float Polyline::wrap(float d) const {
+    if (length_ <= 0) return 0;
+    if (closed_) {
+        d = std::fmod(d, length_);
+        return d < 0 ? d + length_ : d;
+    }
+    return d < 0 ? 0 : (d > length_ ? length_ : d);
+}
+
+size_t Polyline::segment(float d, float& along) const {
+    d = wrap(d);
+    size_t lo = 0, hi = starts_.size();
+    while (hi - lo > 1) {  // the last segment starting at or before d
+        size_t mid = (lo + hi) / 2;
+        if (starts_[mid] <= d)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    along = d - starts_[lo];
+    return lo;
+}
+
+Vec3 Polyline::at(float d) const {
+    if (empty()) return points_.empty() ? Vec3{} : points_[0];
+    float along;
+    size_t i = segment(d, along);
+    const Vec3& a = points_[i];
+    const Vec3& b = points_[(i + 1) % points_.size()];
+    float len = ground_distance(a, b);
+    float t = len > 0 ? along / len : 0;
+    t = t > 1 ? 1 : t;
+    return a + (b - a) * t;
+}
+
+Vec3 Polyline::direction(float d) const {
+    if (empty()) return {0, 0, 1};
+    float along;
+    size_t i = segment(d, along);
+    Vec3 v = points_[(i + 1) % points_.size()] - points_[i];
+    v.y = 0;
+    return v.normalized();
+}
+
+float Polyline::project(const Vec3& p) const {
+    if (empty()) return 0;
+    float best = 1e30f, best_d = 0;
+    size_t n = points_.size();
+    for (size_t i = 0; i < starts_.size(); ++i) {
+        Vec3 a = points_[i], b = points_[(i + 1) % n];
+        Vec3 ab{b.x - a.x, 0, b.z - a.z};
+        Vec3 ap{p.x - a.x, 0, p.z - a.z};
+        float len2 = dot(ab, ab);
+        float t = len2 > 0 ? dot(ap, ab) / len2 : 0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        Vec3 q = ap - ab * t;
+        float d2 = dot(q, q);
+        if (d2 < best) {
+            best = d2;
+            best_d = starts_[i] + std::sqrt(len2) * t;
+        }
+    }
+    return best_d;
+}
+
+// --- WaypointPath --------------------------------------------------------------------------------
+
+Polyline WaypointPath::line() const {
+    std::vector<Vec3> world;
+    world.reserve(points.size());
+    for (const Vec3& p : points) world.push_back(object().transform_point(p));
+    return Polyline(std::move(world), loop);
+}
+
+void WaypointPath::reflect(ClassBuilder<WaypointPath>& c) {
+    c.field("points", &WaypointPath::points).field("loop", &WaypointPath::loop);
+}
+
+// --- PathFollower --------------------------------------------------------------------------------
+
+void PathFollower::pause() {
+    paused = true;
+}
+
+void PathFollower::resume() {
+    paused = false;
+}
+
+void PathFollower::on_start() {
+    if (WaypointPath* p = path.get()) line_ = p->line();
+    if (line_.empty()) {
+        logging::warn(object().path(),
+                      ": PathFollower has no path of two points or more to follow");
+        return;
+    }
+    distance = line_.project(object().position());
+}
+
+void PathFollower::on_physics_step() {
+    if (paused || line_.empty()) return;
+    distance = line_.wrap(distance + speed * Engine::kPhysicsStep);
+    Vec3 p = line_.at(distance);
+    Vec3 dir = line_.direction(distance);
+    object().set_position(p);
+    object().set_rotation(Quat::axis_angle({0, 1, 0}, std::atan2(dir.x, dir.z)));
+}
+
+void PathFollower::reflect(ClassBuilder<PathFollower>& c) {
+    c.field("path", &PathFollower::path)
+        .field("speed", &PathFollower::speed)
+        .field("paused", &PathFollower::paused)
+        .field("distance", &PathFollower::distance)
+        .op("pause", &PathFollower::pause)
+        .op("resume", &PathFollower::resume);
+}
+
+// --- PathStopZone --------------------------------------------------------------------------------
+
+PathFollower* PathStopZone::follower() const {
+    for (Object* o = &object(); o; o = o->parent())
+        if (auto* f = o->get_component<PathFollower>()) return f;
+    return nullptr;
+}
+
+void PathStopZone::on_trigger_enter(Object& other) {
+    if (other.tag() != tag) return;
+    if (PathFollower* f = follower()) f->pause();
+}
+
+void PathStopZone::on_trigger_exit(Object& other) {
+    if (other.tag() != tag) return;
+    if (PathFollower* f = follower()) f->resume();
+}
+
+void PathStopZone::reflect(ClassBuilder<PathStopZone>& c) {
+    c.field("tag", &PathStopZone::tag);
+}
+
+}  // namespace engine

@@ -1,0 +1,740 @@
+#include <algorithm>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include "Physics.h"
+#include "platform/log/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Collision groups: static colliders and triggers without a body meet only bodies and what
+// bodies carry; two static things never meet.
+constexpr int kStatic = 1 << 6;
+constexpr int kBody = 1 << 7;
+constexpr int kStaticTrigger = 1 << 8;
+constexpr int kBodyTrigger = 1 << 9;
+constexpr int kWithBodies = kBody | kBodyTrigger;
+constexpr int kEverything = kStatic | kBody | kStaticTrigger | kBodyTrigger;
+
+btVector3 bt(const Vec3& v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion bt(const Quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 vec(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+Quat quat(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+Vec3 world_scale(const Object& o) {
+    Vec3 s{1, 1, 1};
+    for (const Object* p = &o; p; p = p->parent()) {
+        const Vec3& l = p->local_scale();
+        s = {s.x * l.x, s.y * l.y, s.z * l.z};
+    }
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+btTransform pose(const Object& o) {
+    return btTransform(bt(o.rotation()), bt(o.position()));
+}
+
+
+// Wheels look for the ground, never for their own body or a trigger.
+class GroundRaycaster : public btVehicleRaycaster {
+  public:
+    GroundRaycaster(btCollisionWorld& world, const btCollisionObject& self)
+        : world_(world), self_(self) {}
+
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& result) override {
+        struct Callback : btCollisionWorld::ClosestRayResultCallback {
+            const btCollisionObject* self;
+            Callback(const btVector3& a, const btVector3& b, const btCollisionObject* s)
+                : ClosestRayResultCallback(a, b), self(s) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o == self || !o->hasContactResponse()) return false;
+                return ClosestRayResultCallback::needsCollision(proxy);
+            }
+        } cb(from, to, &self_);
+        // The wheels see what a body would hit.
+        cb.m_collisionFilterGroup = kBody;
+        cb.m_collisionFilterMask = kStatic | kBody;
+        // The default ray test wobbles by centimetres on large boxes (a road, the ground).
+        cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+        world_.rayTest(from, to, cb);
+        if (!cb.hasHit()) return nullptr;
+        result.m_hitPointInWorld = cb.m_hitPointWorld;
+        result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
+        result.m_distFraction = cb.m_closestHitFraction;
+        if (auto* box = dynamic_cast<const btBoxShape*>(cb.m_collisionObject->getCollisionShape()))
+            exact_box_hit(*box, cb.m_collisionObject->getWorldTransform(), from, to, result);
+        return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    }
+
+  private:
+    // Bullet's ray test on a box is off by centimetres on large boxes such as a road or the
+    // ground, which makes wheels on them bounce; the box is hit exactly here instead.
+    static void exact_box_hit(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+                              const btVector3& to, btVehicleRaycasterResult& result) {
+        btTransform inv = pose.inverse();
+        btVector3 a = inv * from, d = inv * to - a;
+        btVector3 h = box.getHalfExtentsWithMargin();
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-9f) {
+                if (a[i] < -h[i] || a[i] > h[i]) return;
+                continue;
+            }
+            btScalar t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) {
+                enter = t0;
+                axis = i;
+            }
+            leave = std::min(leave, t1);
+            if (enter > leave) return;
+        }
+        if (axis < 0) return;  // starts inside: keep Bullet's answer
+        btVector3 normal(0, 0, 0);
+        normal[axis] = d[axis] > 0 ? -1 : 1;
+        result.m_distFraction = enter;
+        result.m_hitPointInWorld = from + (to - from) * enter;
+        result.m_hitNormalInWorld = pose.getBasis() * normal;
+    }
+
+    btCollisionWorld& world_;
+    const btCollisionObject& self_;
+};
+
+}  // namespace
+
+struct BulletParts {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// What a Bullet collision object stands for in reports.
+struct Participant {
+    std::uint64_t serial = 0;
+    ObjRef object;                     // the reporting object
+    const Rigidbody* owner = nullptr;  // the body it belongs to, if any
+    bool trigger = false;
+};
+
+struct PhysicsWorld::Shape {
+    Collider* collider = nullptr;
+    Participant who;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionObject> object;  // static colliders and triggers
+    Body* body = nullptr;                       // the body it is part of or rides on
+    bool resolved = false;
+    bool bad = false;  // its data cannot make a shape (logged once)
+    int group = 0;     // collision group of its own collision object
+    Vec3 placed_position;
+    Quat placed_rotation;
+};
+
+struct PhysicsWorld::Body {
+    Rigidbody* rb = nullptr;
+    Participant who;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Shape*> parts;
+    bool dirty = true;
+    bool kinematic = false;
+    float mass = -1;
+    bool gravity = true;
+    Vec3 written_position;
+    Quat written_rotation;
+    std::unique_ptr<GroundRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+};
+
+struct PhysicsWorld::Pair {
+    ObjRef object[2];
+    bool trigger_side[2] = {false, false};
+    bool trigger = false;
+    bool seen = false;
+};
+
+// --- World lifetime --------------------------------------------------------------------------
+
+// The engine owns its world: it rides on the loop from its making and goes with the engine,
+// after the scene's bodies have left it.
+PhysicsWorld& PhysicsWorld::of(Engine& engine) {
+    if (PhysicsWorld* w = engine.find_system<PhysicsWorld>()) return *w;
+    return engine.own_system(std::unique_ptr<PhysicsWorld>(new PhysicsWorld(engine)));
+}
+
+PhysicsWorld* PhysicsWorld::find(Engine& engine) { return engine.find_system<PhysicsWorld>(); }
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+    reset();
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Bullet's world must let go of everything before it is taken down.
+    for (auto& b : bodies_) {
+        b->rb->world_ = nullptr;
+        if (b->vehicle) world_->removeAction(b->vehicle.get());
+        if (b->body) world_->removeRigidBody(b->body.get());
+    }
+    for (auto& s : colliders_) {
+        s->collider->world_ = nullptr;
+        if (s->object) world_->removeCollisionObject(s->object.get());
+    }
+    bodies_.clear();
+    colliders_.clear();
+}
+
+void PhysicsWorld::reset() {
+    pairs_.clear();
+    bullet_ = std::make_unique<BulletParts>();
+    world_ = &bullet_->world;
+    world_->setGravity(btVector3(0, -kGravity, 0));
+    // Static things are brought up to date when they move, not every step.
+    world_->setForceUpdateAllAabbs(false);
+    next_serial_ = 1;
+}
+
+// An engine made at the address of one that is gone has never heard of this world: joining
+// again whenever the world fills up from empty keeps it stepping in whichever engine is there.
+
+void PhysicsWorld::add(Rigidbody& rb) {
+    if (rb.world_) return;
+    if (bodies_.empty() && colliders_.empty() && !in_step_) {
+        reset();
+    }
+    auto b = std::make_unique<Body>();
+    b->rb = &rb;
+    b->who.serial = next_serial_++;
+    b->who.object = ObjRef(&rb.object());
+    b->who.owner = &rb;
+    rb.world_ = this;
+    bodies_.push_back(std::move(b));
+    // Colliders below may now belong to this body.
+    for (auto& s : colliders_) s->resolved = false;
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.world_) return;
+    if (bodies_.empty() && colliders_.empty() && !in_step_) {
+        reset();
+    }
+    auto s = std::make_unique<Shape>();
+    s->collider = &c;
+    s->who.serial = next_serial_++;
+    s->who.trigger = c.is_trigger;
+    c.world_ = this;
+    colliders_.push_back(std::move(s));
+    structure_dirty_ = true;
+}
+
+void PhysicsWorld::forget_pairs(const btCollisionObject* o) {
+    if (!o) return;
+    auto* p = static_cast<Participant*>(o->getUserPointer());
+    if (!p) return;
+    for (auto it = pairs_.begin(); it != pairs_.end();)
+        it = (it->first.first == p->serial || it->first.second == p->serial) ? pairs_.erase(it)
+                                                                             : std::next(it);
+}
+
+void PhysicsWorld::detach_from_body(Shape& s) {
+    if (!s.body) return;
+    Body& b = *s.body;
+    auto it = std::find(b.parts.begin(), b.parts.end(), &s);
+    if (it != b.parts.end()) {
+        b.parts.erase(it);
+        if (b.compound && s.shape) b.compound->removeChildShape(s.shape.get());
+        b.dirty = true;
+        structure_dirty_ = true;
+    }
+    s.body = nullptr;
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    auto it = std::find_if(colliders_.begin(), colliders_.end(),
+                           [&](auto& s) { return s->collider == &c; });
+    c.world_ = nullptr;
+    if (it == colliders_.end()) return;
+    Shape& s = **it;
+    detach_from_body(s);
+    if (s.object) {
+        forget_pairs(s.object.get());
+        world_->removeCollisionObject(s.object.get());
+    }
+    colliders_.erase(it);
+}
+
+void PhysicsWorld::remove(Rigidbody& rb) {
+    auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b->rb == &rb; });
+    rb.world_ = nullptr;
+    if (it == bodies_.end()) return;
+    Body& b = **it;
+    if (b.vehicle) world_->removeAction(b.vehicle.get());
+    if (b.body) {
+        forget_pairs(b.body.get());
+        world_->removeRigidBody(b.body.get());
+    }
+    for (Shape* s : b.parts) {
+        if (b.compound && s->shape) b.compound->removeChildShape(s->shape.get());
+        s->body = nullptr;
+        s->resolved = false;
+    }
+    for (auto& s : colliders_)
+        if (s->body == &b) {
+            s->body = nullptr;
+            s->resolved = false;
+        }
+    bodies_.erase(it);
+    for (auto& s : colliders_) s->resolved = false;
+    structure_dirty_ = true;
+}
+
+// --- Structure: which collider belongs to which body -----------------------------------------
+
+namespace {
+
+std::unique_ptr<btCollisionShape> make_shape(Collider& c, const Vec3& scale,
+                                             std::unique_ptr<btTriangleMesh>& mesh,
+                                             std::string& error) {
+    if (auto* b = dynamic_cast<BoxCollider*>(&c)) {
+        Vec3 h{b->size.x * scale.x * 0.5f, b->size.y * scale.y * 0.5f, b->size.z * scale.z * 0.5f};
+        if (h.x <= 0 || h.y <= 0 || h.z <= 0) {
+            error = "a box collider needs a positive size";
+            return nullptr;
+        }
+        return std::make_unique<btBoxShape>(bt(h));
+    }
+    float s = std::max({scale.x, scale.y, scale.z});
+    if (auto* sp = dynamic_cast<SphereCollider*>(&c)) {
+        if (sp->radius <= 0) {
+            error = "a sphere collider needs a positive radius";
+            return nullptr;
+        }
+        return std::make_unique<btSphereShape>(sp->radius * s);
+    }
+    if (auto* cp = dynamic_cast<CapsuleCollider*>(&c)) {
+        float r = cp->radius * std::max(scale.x, scale.z);
+        float h = cp->height * scale.y;
+        if (r <= 0) {
+            error = "a capsule collider needs a positive radius";
+            return nullptr;
+        }
+        return std::make_unique<btCapsuleShape>(r, std::max(0.0f, h - 2 * r));
+    }
+    if (auto* m = dynamic_cast<MeshCollider*>(&c)) {
+        if (m->triangles.empty() || m->triangles.size() % 3 != 0) {
+            error = "a mesh collider needs three vertex indices per triangle";
+            return nullptr;
+        }
+        for (auto i : m->triangles)
+            if (i < 0 || static_cast<size_t>(i) >= m->vertices.size()) {
+                error = "a mesh collider names vertex " + std::to_string(i) + " of " +
+                        std::to_string(m->vertices.size());
+                return nullptr;
+            }
+        mesh = std::make_unique<btTriangleMesh>();
+        auto at = [&](std::int32_t i) {
+            const Vec3& v = m->vertices[static_cast<size_t>(i)];
+            return btVector3(v.x * scale.x, v.y * scale.y, v.z * scale.z);
+        };
+        for (size_t i = 0; i < m->triangles.size(); i += 3)
+            mesh->addTriangle(at(m->triangles[i]), at(m->triangles[i + 1]),
+                              at(m->triangles[i + 2]));
+        return std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    }
+    error = "unknown collider kind";
+    return nullptr;
+}
+
+// The collider's own pose: its object's, moved by its centre.
+btTransform collider_pose(const Collider& c) {
+    const Object& o = c.object();
+    Vec3 s = world_scale(o);
+    Vec3 centre{c.center.x * s.x, c.center.y * s.y, c.center.z * s.z};
+    return btTransform(bt(o.rotation()), bt(o.position() + o.rotation().rotate(centre)));
+}
+
+}  // namespace
+
+PhysicsWorld::Body* PhysicsWorld::body_of(const Rigidbody& rb) const {
+    for (auto& b : bodies_)
+        if (b->rb == &rb) return b.get();
+    return nullptr;
+}
+
+void PhysicsWorld::resolve(Shape& s) {
+    s.resolved = true;
+    Collider& c = *s.collider;
+    if (!s.shape && !s.bad) {
+        std::string error;
+        s.shape = make_shape(c, world_scale(c.object()), s.mesh, error);
+        if (!s.shape) {
+            s.bad = true;
+            logging::error(c.object().path(), ": ", c.class_name(), ": ", error,
+                           "; it does not collide");
+        }
+    }
+    if (!s.shape) return;
+    Body* owner = nullptr;
+    for (const Object* o = &c.object(); o && !owner; o = o->parent())
+        if (auto* rb = o->get_component<Rigidbody>())
+            owner = rb->world_ == this ? body_of(*rb) : nullptr;
+    if (owner && dynamic_cast<MeshCollider*>(&c)) {
+        logging::warn(c.object().path(),
+                      ": a mesh collider is always static; it does not move with ",
+                      owner->rb->object().path());
+        owner = nullptr;
+    }
+
+    bool solid_part = owner && !c.is_trigger;
+    if (s.body && (s.body != owner || !solid_part)) detach_from_body(s);
+    s.who.owner = owner ? owner->rb : nullptr;
+    s.who.object = ObjRef(&c.object());
+    if (solid_part) {
+        if (s.object) {
+            forget_pairs(s.object.get());
+            world_->removeCollisionObject(s.object.get());
+            s.object.reset();
+        }
+        if (s.body != owner) {
+            s.body = owner;
+            owner->parts.push_back(&s);
+            owner->dirty = true;
+        }
+        return;
+    }
+    // A static collider or a trigger: a collision object of its own, kept (with its overlaps)
+    // while it rides on the same body as before.
+    int group = c.is_trigger ? (owner ? kBodyTrigger : kStaticTrigger) : kStatic;
+    int mask = owner ? kEverything : kWithBodies;
+    if (s.object && s.body == owner && s.group == group) return;
+    s.body = owner;
+    s.group = group;
+    if (s.object) {
+        forget_pairs(s.object.get());
+        world_->removeCollisionObject(s.object.get());
+    }
+    s.object = std::make_unique<btCollisionObject>();
+    s.object->setCollisionShape(s.shape.get());
+    s.object->setUserPointer(&s.who);
+    if (c.is_trigger)
+        s.object->setCollisionFlags(s.object->getCollisionFlags() |
+                                    btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    s.object->setWorldTransform(collider_pose(c));
+    s.placed_position = c.object().position();
+    s.placed_rotation = c.object().rotation();
+    world_->addCollisionObject(s.object.get(), group, mask);
+    // Not kept up to date by Bullet: sync_in moves it when its object moves.
+    s.object->setActivationState(ISLAND_SLEEPING);
+}
+
+void PhysicsWorld::rebuild(Body& b) {
+    b.dirty = false;
+    Object& o = b.rb->object();
+    btTransform body_pose = pose(o);
+    if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true, 4);
+    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(0);
+    btTransform inv = body_pose.inverse();
+    for (Shape* s : b.parts)
+        b.compound->addChildShape(inv * collider_pose(*s->collider), s->shape.get());
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(std::max(b.rb->mass, 1e-3f), nullptr,
+                                                      b.compound.get());
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(&b.who);
+        b.body->setWorldTransform(body_pose);
+        b.body->setInterpolationWorldTransform(body_pose);
+        b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        // Bodies never sleep: a resting bus inside a trigger must stay reported as inside.
+        b.body->setActivationState(DISABLE_DEACTIVATION);
+        world_->addRigidBody(b.body.get(), kBody, kEverything);
+        b.written_position = o.position();
+        b.written_rotation = o.rotation();
+        b.mass = -1;
+    } else {
+        world_->updateSingleAabb(b.body.get());
+    }
+    b.mass = -1;  // inertia follows the new shape
+    apply_settings(b);
+}
+
+void PhysicsWorld::apply_settings(Body& b) {
+    Rigidbody& rb = *b.rb;
+    btRigidBody& body = *b.body;
+    float mass = std::max(rb.mass, 1e-3f);
+    if (rb.is_kinematic != b.kinematic || mass != b.mass) {
+        if (rb.is_kinematic) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+            body.setCollisionFlags(
+                (body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.updateInertiaTensor();
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        } else {
+            btVector3 inertia(0.1f * mass, 0.1f * mass, 0.1f * mass);
+            if (b.compound->getNumChildShapes() > 0)
+                b.compound->calculateLocalInertia(mass, inertia);
+            body.setCollisionFlags(body.getCollisionFlags() &
+                                   ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(mass, inertia);
+            body.updateInertiaTensor();
+        }
+        body.clearForces();
+        b.kinematic = rb.is_kinematic;
+        b.mass = mass;
+    }
+    body.setGravity(rb.use_gravity ? btVector3(0, -kGravity, 0) : btVector3(0, 0, 0));
+    body.setDamping(0, std::clamp(rb.angular_drag, 0.0f, 1.0f));
+}
+
+void PhysicsWorld::sync_structure() {
+    if (!structure_dirty_) return;
+    structure_dirty_ = false;
+    for (auto& s : colliders_)
+        if (!s->resolved) resolve(*s);
+    for (auto& b : bodies_)
+        if (b->dirty || !b->body) rebuild(*b);
+}
+
+void PhysicsWorld::settings_changed(Rigidbody& rb) {
+    if (Body* b = body_of(rb); b && b->body) apply_settings(*b);
+}
+
+btRigidBody* PhysicsWorld::bullet_body(const Rigidbody& rb) {
+    sync_structure();
+    Body* b = body_of(rb);
+    return b ? b->body.get() : nullptr;
+}
+
+btRaycastVehicle* PhysicsWorld::vehicle(const Rigidbody& rb) {
+    Body* b = body_of(rb);
+    return b ? b->vehicle.get() : nullptr;
+}
+
+btRaycastVehicle* PhysicsWorld::make_vehicle(Rigidbody& rb) {
+    sync_structure();
+    Body* b = body_of(rb);
+    if (!b || !b->body) return nullptr;
+    if (b->vehicle) return b->vehicle.get();
+    b->raycaster = std::make_unique<GroundRaycaster>(*world_, *b->body);
+    btRaycastVehicle::btVehicleTuning tuning;
+    b->vehicle = std::make_unique<btRaycastVehicle>(tuning, b->body.get(), b->raycaster.get());
+    b->vehicle->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward
+    world_->addAction(b->vehicle.get());
+    return b->vehicle.get();
+}
+
+// --- The step ----------------------------------------------------------------------------------
+
+void PhysicsWorld::sync_in(float dt) {
+    for (auto& bp : bodies_) {
+        Body& b = *bp;
+        apply_settings(b);
+        Object& o = b.rb->object();
+        Vec3 p = o.position();
+        Quat q = o.rotation();
+        btRigidBody& body = *b.body;
+        bool moved = !(p == b.written_position) || !(q == b.written_rotation);
+        if (b.kinematic) {
+            // Kinematic bodies follow their objects; Bullet derives their velocity from the move
+            // (from the last pose it kept to this one), so contacts push properly.
+            if (moved) body.setWorldTransform(btTransform(bt(q), bt(p)));
+            b.written_position = p;
+            b.written_rotation = q;
+            continue;
+        }
+        if (moved) {
+            // Placed by hand (a script, the game): it starts from rest there.
+            btTransform t(bt(q), bt(p));
+            body.setWorldTransform(t);
+            body.setInterpolationWorldTransform(t);
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            b.written_position = p;
+            b.written_rotation = q;
+        }
+        if (b.rb->drag > 0)
+            body.setLinearVelocity(body.getLinearVelocity() / (1 + b.rb->drag * dt));
+    }
+    for (auto& sp : colliders_) {
+        Shape& s = *sp;
+        if (!s.object) continue;
+        const Object& o = s.collider->object();
+        Vec3 p = o.position();
+        Quat q = o.rotation();
+        if (p == s.placed_position && q == s.placed_rotation) continue;
+        s.placed_position = p;
+        s.placed_rotation = q;
+        s.object->setWorldTransform(collider_pose(*s.collider));
+        world_->updateSingleAabb(s.object.get());
+    }
+}
+
+void PhysicsWorld::sync_out() {
+    for (auto& bp : bodies_) {
+        Body& b = *bp;
+        if (b.kinematic) continue;
+        Object& o = b.rb->object();
+        const btTransform& t = b.body->getWorldTransform();
+        o.set_position(vec(t.getOrigin()));
+        o.set_rotation(quat(t.getRotation()));
+        b.written_position = o.position();
+        b.written_rotation = o.rotation();
+    }
+}
+
+namespace {
+
+enum class Report { trigger_enter, trigger_stay, trigger_exit, collision_enter, collision_exit };
+
+struct Event {
+    Report kind;
+    ObjRef a, b;
+};
+
+void deliver(Object& to, Object& other, Report kind) {
+    ObjRef alive(&to);
+    for (size_t i = 0; i < to.components().size(); ++i) {
+        if (!alive || !to.active_in_hierarchy()) return;
+        Component* c = to.components()[i].get();
+        if (!c->active_and_enabled()) continue;
+        switch (kind) {
+            case Report::trigger_enter:
+                c->on_trigger_enter(other);
+                break;
+            case Report::trigger_stay:
+                c->on_trigger_stay(other);
+                break;
+            case Report::trigger_exit:
+                c->on_trigger_exit(other);
+                break;
+            case Report::collision_enter:
+                c->on_collision_enter(other);
+                break;
+            case Report::collision_exit:
+                c->on_collision_exit(other);
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::report() {
+    for (auto& [key, p] : pairs_) p->seen = false;
+    std::vector<Event> events;
+    btCollisionDispatcher& d = bullet_->dispatcher;
+    int n = d.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+        bool touching = false;
+        for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+            touching = m->getContactPoint(j).getDistance() <= 0;
+        if (!touching) continue;
+        auto* a = static_cast<Participant*>(m->getBody0()->getUserPointer());
+        auto* b = static_cast<Participant*>(m->getBody1()->getUserPointer());
+        if (!a || !b || a == b) continue;
+        if (a->owner && a->owner == b->owner) continue;  // a body and a trigger it carries
+        bool trigger = a->trigger || b->trigger;
+        if (!trigger) {
+            // Collisions are reported when a moving body takes part.
+            auto moving = [](const btCollisionObject* o) {
+                auto* rb = btRigidBody::upcast(o);
+                return rb && !rb->isStaticOrKinematicObject();
+            };
+            if (!moving(m->getBody0()) && !moving(m->getBody1())) continue;
+        }
+        if (a->serial > b->serial) std::swap(a, b);
+        auto key = std::make_pair(a->serial, b->serial);
+        auto& slot = pairs_[key];
+        if (!slot) {
+            slot = std::make_unique<Pair>();
+            slot->object[0] = a->object;
+            slot->object[1] = b->object;
+            slot->trigger_side[0] = a->trigger;
+            slot->trigger_side[1] = b->trigger;
+            slot->trigger = trigger;
+            events.push_back(
+                {trigger ? Report::trigger_enter : Report::collision_enter, a->object, b->object});
+            slot->seen = true;
+            continue;
+        }
+        if (!slot->seen && slot->trigger)
+            events.push_back({Report::trigger_stay, a->object, b->object});
+        slot->seen = true;
+    }
+    for (auto it = pairs_.begin(); it != pairs_.end();) {
+        if (it->second->seen) {
+            ++it;
+            continue;
+        }
+        events.push_back({it->second->trigger ? Report::trigger_exit : Report::collision_exit,
+                          it->second->object[0], it->second->object[1]});
+        it = pairs_.erase(it);
+    }
+    // Bullet keeps its contacts in a fixed order, so the reports come in the same order each run.
+    for (auto& e : events) {
+        Object* a = e.a.get();
+        Object* b = e.b.get();
+        if (!a || !b) continue;
+        deliver(*a, *b, e.kind);
+        if (e.b.get() && e.a.get()) deliver(*b, *a, e.kind);
+    }
+}
+
+void PhysicsWorld::physics_step(float dt) {
+    if (bodies_.empty() && colliders_.empty()) return;
+    sync_structure();
+    sync_in(dt);
+    in_step_ = true;
+    world_->stepSimulation(dt, 0, dt);
+    sync_out();
+    report();
+    in_step_ = false;
+}
+
+// --- Queries -------------------------------------------------------------------------------------
+
+bool PhysicsWorld::in_trigger(const Object& trigger_object, const Object& other) const {
+    for (auto& [key, p] : pairs_) {
+        if (!p->trigger) continue;
+        for (int side = 0; side < 2; ++side)
+            if (p->trigger_side[side] && p->object[side].get() == &trigger_object &&
+                p->object[1 - side].get() == &other)
+                return true;
+    }
+    return false;
+}
+
+bool PhysicsWorld::trigger_center(const Object& trigger_object, Vec3& center) const {
+    for (auto& s : colliders_) {
+        if (!s->object || !s->collider->is_trigger || &s->collider->object() != &trigger_object)
+            continue;
+        btVector3 lo, hi;
+        s->object->getCollisionShape()->getAabb(s->object->getWorldTransform(), lo, hi);
+        center = vec((lo + hi) * 0.5f);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace engine

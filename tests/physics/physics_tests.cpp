@@ -1,0 +1,606 @@
+// Physics, buses and paths: on the proving ground where the layout matters, on small scenes built
+// here where one rule is clearer alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "app/Game.h"
+#include "platform/input/DriveInput.h"
+#include "platform/input/Input.h"
+#include "platform/path/Path.h"
+#include "platform/physics/Physics.h"
+#include "platform/vehicle/Vehicle.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+class Physics : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { register_all_classes(); }
+    void SetUp() override {
+        store_ = ProgressStore::in_memory();
+        VehicleController::held_input.reset();
+        DriveInput::device() = {};
+        MobileControlScheme::scheme = static_cast<std::int32_t>(ControlScheme::touch_buttons);
+        Input::get().clear();
+    }
+    void TearDown() override { VehicleController::held_input.reset(); }
+
+    Engine& open(Content content, const std::string& scene) {
+        eng_.reset();
+        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_->set_store(store_.get());
+        EXPECT_TRUE(eng_->load_scene_now(scene));
+        return *eng_;
+    }
+    Engine& proving_ground() { return open(Content(ZORVANE_CONTENT_DIR), "proving_ground"); }
+    // A scene of the given objects on flat ground 4 km across.
+    Engine& flat(json objects) {
+        Content c(ZORVANE_CONTENT_DIR);
+        objects.push_back(
+            {{"name", "Ground"},
+             {"components",
+              {{{"class", "BoxCollider"}, {"size", {4000, 1, 4000}}, {"center", {0, -0.5, 0}}}}}});
+        c.add_scene("flat", {{"name", "flat"}, {"objects", objects}});
+        return open(std::move(c), "flat");
+    }
+    Object* bus_on_flat() {
+        flat(json::array());
+        return eng_->instantiate(TemplateRef{"proving_bus"}, {0, 0, 0}, Quat{});
+    }
+    void run(double seconds) {
+        int frames = static_cast<int>(seconds * 60 + 0.5);
+        for (int i = 0; i < frames; ++i) eng_->frame(1.0 / 60);
+    }
+    // Runs with the player's controls held until the condition holds or the time is up.
+    template <typename F>
+    bool drive_until(DriveCommand c, double seconds, F condition) {
+        VehicleController::held_input = c;
+        int frames = static_cast<int>(seconds * 60 + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            eng_->frame(1.0 / 60);
+            if (condition()) return true;
+        }
+        return false;
+    }
+    void drive(DriveCommand c, double seconds) {
+        drive_until(c, seconds, [] { return false; });
+    }
+    Object* find(const std::string& path) {
+        for (auto& r : eng_->scene().roots())
+            if (Object* o = r->path() == path ? r.get() : nullptr) return o;
+        for (auto& r : eng_->scene().roots())
+            if (path.rfind(r->path() + "/", 0) == 0)
+                return r->find_path(path.substr(r->path().size() + 1));
+        return nullptr;
+    }
+    static float kmh(Object* bus) { return bus->get_component<VehicleController>()->speed_kmh; }
+
+    std::unique_ptr<ProgressStore> store_;
+    std::unique_ptr<Engine> eng_;
+};
+
+json sphere(const std::string& name, const std::string& tag, json position, json extra = {}) {
+    json rb = {{"class", "Rigidbody"}, {"mass", 1}};
+    for (auto& [k, v] : extra.items()) rb[k] = v;
+    return {{"name", name},
+            {"tag", tag},
+            {"position", position},
+            {"components",
+             {rb, {{"class", "SphereCollider"}, {"radius", 0.5}}, {{"class", "ContactCounter"}}}}};
+}
+
+// --- Bodies and reports ------------------------------------------------------------------------
+
+TEST_F(Physics, TriggerAndCollisionReportsReachBothObjectsWithTheOtherTag) {
+    flat({sphere("Ball", "ball", {0, 6, 0}),
+          {{"name", "Zone"},
+           {"tag", "zone"},
+           {"position", {0, 3, 0}},
+           {"components",
+            {{{"class", "BoxCollider"}, {"is_trigger", true}, {"size", {4, 1, 4}}},
+             {{"class", "ContactCounter"}}}}}});
+    Object* ground = find("/Ground");
+    ground->set_tag("ground");
+    auto* ground_counter = ground->add_component<ContactCounter>();
+    auto* ball = find("/Ball")->get_component<ContactCounter>();
+    auto* zone = find("/Zone")->get_component<ContactCounter>();
+    run(3);  // falls through the zone onto the ground
+
+    EXPECT_EQ(zone->trigger_enters, 1);
+    EXPECT_EQ(zone->trigger_exits, 1);
+    EXPECT_GT(zone->trigger_stays, 0);
+    EXPECT_EQ(zone->last_tag, "ball");
+    EXPECT_EQ(ball->trigger_enters, 1);
+    EXPECT_EQ(ball->trigger_exits, 1);
+    EXPECT_EQ(ball->trigger_stays, zone->trigger_stays);
+    EXPECT_EQ(ball->collision_enters, 1);
+    EXPECT_EQ(ball->last_tag, "ground");
+    EXPECT_EQ(ground_counter->collision_enters, 1);
+    EXPECT_EQ(ground_counter->last_other, "Ball");
+    EXPECT_EQ(zone->collision_enters, 0);  // a trigger never collides
+
+    // Thrown up, it leaves the ground.
+    find("/Ball")->get_component<Rigidbody>()->set_velocity({0, 8, 0});
+    run(0.2);
+    EXPECT_EQ(ball->collision_exits, 1);
+    EXPECT_EQ(ground_counter->collision_exits, 1);
+}
+
+TEST_F(Physics, OverlapsLastWhileOtherBodiesComeAndGo) {
+    json later = sphere("Later", "", {20, 0.5, 0});
+    later["active"] = false;
+    flat({sphere("Ball", "ball", {0, 0.5, 0}),
+          later,
+          {{"name", "Zone"},
+           {"components",
+            {{{"class", "BoxCollider"}, {"is_trigger", true}, {"size", {4, 4, 4}}},
+             {{"class", "ContactCounter"}}}}}});
+    auto* zone = find("/Zone")->get_component<ContactCounter>();
+    run(0.5);
+    ASSERT_EQ(zone->trigger_enters, 1);
+    find("/Later")->set_active(true);
+    run(0.5);
+    find("/Later")->set_active(false);
+    run(0.5);
+    EXPECT_EQ(zone->trigger_enters, 1);
+    EXPECT_EQ(zone->trigger_exits, 0);
+    EXPECT_TRUE(PhysicsWorld::find(*eng_)->in_trigger(*find("/Zone"), *find("/Ball")));
+}
+
+TEST_F(Physics, KinematicBodiesStopWhereTheyAreAndFollowTheirObjects) {
+    flat({sphere("Ball", "ball", {0, 0.5, 0})});
+    Object* o = find("/Ball");
+    auto* rb = o->get_component<Rigidbody>();
+    run(0.5);
+    rb->set_velocity({5, 0, 0});
+    run(0.5);
+    EXPECT_GT(o->position().x, 1.5f);
+
+    rb->set_kinematic(true);
+    Vec3 held = o->position();
+    EXPECT_EQ(rb->velocity(), Vec3{});
+    run(1);
+    EXPECT_EQ(o->position(), held);
+
+    // Kinematic: it goes where its object is put, and gravity does not pull it.
+    o->set_position({10, 4, 0});
+    run(0.5);
+    EXPECT_EQ(o->position(), (Vec3{10, 4, 0}));
+
+    rb->set_kinematic(false);
+    run(1.5);
+    EXPECT_NEAR(o->position().y, 0.5f, 0.05f);  // fell back onto the ground
+}
+
+TEST_F(Physics, DragSlowsBodiesAndGravityCanBeTurnedOff) {
+    flat({sphere("Slow", "", {0, 20, 0}, {{"drag", 1.0}, {"use_gravity", false}}),
+          sphere("Free", "", {0, 20, 10}, {{"use_gravity", false}}),
+          sphere("Heavy", "", {0, 20, 20},
+                 {{"use_gravity", false}, {"mass", 5000}, {"drag", 1.5}})});
+    for (auto* name : {"/Slow", "/Free", "/Heavy"})
+        find(name)->get_component<Rigidbody>()->set_velocity({10, 0, 0});
+    run(1);
+    // 50 steps of 1 / (1 + drag * 0.02).
+    EXPECT_NEAR(find("/Slow")->get_component<Rigidbody>()->velocity().x, 10 / std::pow(1.02, 50),
+                0.01);
+    EXPECT_NEAR(find("/Heavy")->get_component<Rigidbody>()->velocity().x, 10 / std::pow(1.03, 50),
+                0.01);
+    EXPECT_NEAR(find("/Free")->get_component<Rigidbody>()->velocity().x, 10, 1e-3);
+    EXPECT_NEAR(find("/Free")->position().y, 20, 1e-3);
+
+    // Gravity on again (as a stop zone does for the car it releases).
+    find("/Free")->get_component<Rigidbody>()->use_gravity = true;
+    run(0.5);
+    EXPECT_LT(find("/Free")->position().y, 19);
+}
+
+TEST_F(Physics, BodiesComeAndGoWithTheirObjects) {
+    flat({sphere("Ball", "ball", {0, 0.5, 0})});
+    PhysicsWorld* world = PhysicsWorld::find(*eng_);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->body_count(), 1u);
+    EXPECT_EQ(world->collider_count(), 2u);
+    Object* ball = find("/Ball");
+    ball->set_active(false);
+    EXPECT_EQ(world->body_count(), 0u);
+    run(0.1);
+    ball->set_active(true);
+    EXPECT_EQ(world->body_count(), 1u);
+    eng_->destroy(ball);
+    run(0.1);
+    EXPECT_EQ(world->body_count(), 0u);
+    EXPECT_EQ(world->collider_count(), 1u);
+}
+
+TEST_F(Physics, MeshCollidersHoldBodiesAndBadMeshesAreSkipped) {
+    json mesh = {{"name", "Ramp"},
+                 {"position", {0, 5, 0}},
+                 {"components",
+                  {{{"class", "MeshCollider"},
+                    {"vertices", {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}}},
+                    {"triangles", {0, 2, 1, 0, 3, 2}}}}}};
+    json broken = {
+        {"name", "Broken"},
+        {"components",
+         {{{"class", "MeshCollider"}, {"vertices", {{0, 0, 0}}}, {"triangles", {0, 1, 7}}}}}};
+    flat({mesh, broken, sphere("Ball", "ball", {0, 8, 0})});
+    run(2);
+    EXPECT_NEAR(find("/Ball")->position().y, 5.5f, 0.05f);
+}
+
+TEST_F(Physics, SameInputsGiveTheSamePositionsToTheLastBit) {
+    auto play = [&] {
+        proving_ground();
+        Object* bus = find("/Bus");
+        drive({1, 0, 0}, 4);
+        drive({0.6f, 0.8f, 0}, 3);
+        drive({-1, -0.3f, 0}, 2);
+        drive({0, 0, 1}, 1);
+        return std::make_pair(bus->position(), find("/AiBus")->position());
+    };
+    auto first = play();
+    auto second = play();
+    EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+    EXPECT_GT(distance(first.first, Vec3{-60, 0, -50}), 10.0f);
+}
+
+// --- The bus -----------------------------------------------------------------------------------
+
+TEST_F(Physics, BusAcceleratesLikeABusAndTopsOutAroundEighty) {
+    Object* bus = bus_on_flat();
+    run(0.5);
+    drive({1, 0, 0}, 5);
+    EXPECT_GT(kmh(bus), 25);
+    EXPECT_LT(kmh(bus), 45);
+    drive({1, 0, 0}, 40);
+    EXPECT_GT(kmh(bus), 74);
+    EXPECT_LE(kmh(bus), 80.5f);
+    EXPECT_NEAR(bus->position().x, 0, 0.5f);  // straight on with the wheel straight
+}
+
+TEST_F(Physics, BusStopsFromFiftyWithinTwoBusLengths) {
+    Object* bus = bus_on_flat();
+    run(0.5);
+    ASSERT_TRUE(drive_until({1, 0, 0}, 20, [&] { return kmh(bus) >= 50; }));
+    Vec3 start = bus->position();
+    ASSERT_TRUE(drive_until({0, 0, 1}, 10, [&] { return std::fabs(kmh(bus)) < 0.1f; }));
+    float stopping = distance(start, bus->position());
+    EXPECT_LT(stopping, 24);
+    EXPECT_GT(stopping, 8);  // a heavy bus, not a wall
+    EXPECT_NEAR(bus->position().x, 0, 0.5f);
+}
+
+TEST_F(Physics, ThrottleBackBrakesThenReversesAndSteeringTurnsTheWayAsked) {
+    Object* bus = bus_on_flat();
+    run(0.5);
+    drive({1, 0, 0}, 3);
+    ASSERT_TRUE(drive_until({-1, 0, 0}, 10, [&] { return kmh(bus) < 0; }));
+    drive({-1, 0, 0}, 3);
+    EXPECT_LT(kmh(bus), -5);
+    EXPECT_GE(kmh(bus), -20.5f);
+
+    bus_on_flat();
+    bus = find("/proving_bus");
+    run(0.5);
+    drive({0.5f, 1, 0}, 4);
+    EXPECT_GT(bus->position().x, 1);  // facing +z, right is +x
+    EXPECT_GT(bus->rotation().to_euler().y, 15);
+    EXPECT_LT(std::fabs(bus->rotation().to_euler().z), 3);  // stays upright
+}
+
+TEST_F(Physics, DisabledOrFrozenBusesTakeNoInput) {
+    Object* bus = bus_on_flat();
+    auto* vc = bus->get_component<VehicleController>();
+    run(0.5);
+    vc->set_enabled(false);
+    drive({1, 0, 0}, 2);
+    EXPECT_LT(std::fabs(kmh(bus)), 0.5f);
+    EXPECT_LT(bus->position().length(), 0.2f);
+
+    vc->set_enabled(true);
+    drive({1, 0, 0}, 3);
+    float moving = kmh(bus);
+    EXPECT_GT(moving, 15);
+    auto* rb = bus->get_component<Rigidbody>();
+    rb->set_kinematic(true);  // frozen: it stops and cannot be driven
+    Vec3 held = bus->position();
+    drive({1, 0, 0}, 2);
+    EXPECT_EQ(bus->position(), held);
+    EXPECT_EQ(kmh(bus), 0);
+    rb->set_kinematic(false);  // released: it drives on
+    drive({1, 0, 0}, 3);
+    EXPECT_GT(distance(held, bus->position()), 5);
+}
+
+TEST_F(Physics, EngineSoundFollowsSpeedAndTheSettingsAndLightsSwitch) {
+    Object* bus = bus_on_flat();
+    auto* vc = bus->get_component<VehicleController>();
+    auto* engine_audio = bus->find_path("All Audio Sources/Engine")->get_component<AudioSource>();
+    ASSERT_EQ(vc->engine_audio.get(), engine_audio);
+    run(0.5);
+    EXPECT_NEAR(engine_audio->pitch, vc->min_pitch, 1e-3);
+    EXPECT_FLOAT_EQ(engine_audio->volume, vc->idle_volume);
+    drive({1, 0, 0}, 8);
+    EXPECT_GT(engine_audio->pitch, 1.0f);
+    EXPECT_LT(engine_audio->pitch, vc->max_pitch);
+
+    // Silenced as the race finish does it.
+    vc->max_volume = vc->min_volume = vc->max_pitch = vc->min_pitch = vc->idle_volume = 0;
+    run(0.1);
+    EXPECT_EQ(engine_audio->volume, 0);
+    EXPECT_EQ(engine_audio->pitch, 0);
+
+    Object* low = bus->find_path("Lights/LowBeam");
+    Object* high = bus->find_path("Lights/HighBeam");
+    EXPECT_FALSE(low->active_self());
+    vc->set_low_beam(true);
+    vc->set_high_beam(true);
+    EXPECT_TRUE(low->active_self());
+    EXPECT_TRUE(high->active_self());
+    vc->set_high_beam(false);
+    EXPECT_FALSE(high->active_self());
+}
+
+// --- The on-screen controls ----------------------------------------------------------------------
+
+json control(const std::string& name, float x0, float y0, float x1, float y1) {
+    return {{"name", name},
+            {"components",
+             {{{"class", "UiRect"},
+               {"anchor_min", {0, 0, 0}},
+               {"anchor_max", {0, 0, 0}},
+               {"offset_min", {x0, y0, 0}},
+               {"offset_max", {x1, y1, 0}}}}}};
+}
+
+TEST_F(Physics, EachSchemeDrivesFromItsOwnControls) {
+    json canvas = {
+        {"name", "Canvas"},
+        {"components",
+         {{{"class", "Canvas"}, {"reference_width", 1280}, {"reference_height", 720}}}},
+        {"children",
+         {control("Gas", 1100, 50, 1250, 200),
+          control("Brake", 900, 50, 1050, 200),
+          {{"name", "SteerButtons"},
+           {"children", {control("Left", 20, 50, 170, 200), control("Right", 200, 50, 350, 200)}}},
+          control("Wheel", 50, 50, 350, 350),
+          control("Stick", 50, 50, 350, 350)}},
+    };
+    canvas["components"].push_back({{"class", "MobileControlScheme"},
+                                    {"accelerate_button", "Gas"},
+                                    {"brake_button", "Brake"},
+                                    {"steer_buttons", "SteerButtons"},
+                                    {"steer_left_button", "SteerButtons/Left"},
+                                    {"steer_right_button", "SteerButtons/Right"},
+                                    {"steering_wheel", "Wheel"},
+                                    {"joystick", "Stick"},
+                                    {"steering_sensitivity", 2}});
+    flat({canvas});
+    Input& in = Input::get();
+    in.set_screen_size(1280, 720);
+    auto* scheme = MobileControlScheme::instance.get();
+    ASSERT_NE(scheme, nullptr);
+    auto frame = [&] {
+        eng_->frame(1.0 / 60);
+        in.end_frame();
+    };
+
+    // Touch buttons: the steering buttons are shown, the wheel and stick are not.
+    EXPECT_TRUE(find("/Canvas/SteerButtons")->active_self());
+    EXPECT_FALSE(find("/Canvas/Wheel")->active_self());
+    in.touch_begin(1, {1150, 100, 0});
+    in.touch_begin(2, {100, 100, 0});
+    frame();
+    EXPECT_EQ(scheme->output.throttle, 1);
+    EXPECT_EQ(scheme->output.steer, -1);
+    in.touch_end(1, {1150, 100, 0});
+    in.touch_end(2, {100, 100, 0});
+    frame();
+    in.touch_begin(3, {950, 100, 0});  // brake/reverse
+    frame();
+    EXPECT_EQ(scheme->output.throttle, -1);
+    in.touch_end(3, {950, 100, 0});
+    frame();
+
+    // Tilt: the accelerometer, scaled by the sensitivity.
+    MobileControlScheme::set_scheme(ControlScheme::tilt);
+    EXPECT_FALSE(find("/Canvas/SteerButtons")->active_self());
+    DriveInput::device().tilt = 0.3f;
+    frame();
+    EXPECT_FLOAT_EQ(scheme->output.steer, 0.6f);
+    DriveInput::device().tilt = 0;
+
+    // Steering wheel: dragged a quarter turn clockwise, it steers right; let go, it comes back.
+    MobileControlScheme::set_scheme(ControlScheme::steering_wheel);
+    EXPECT_TRUE(find("/Canvas/Wheel")->active_self());
+    in.touch_begin(4, {200, 340, 0});  // top of the wheel (centre 200, 200)
+    frame();
+    in.touch_move(4, {340, 200, 0});  // to its right side
+    frame();
+    EXPECT_NEAR(scheme->wheel_angle, 90, 0.5f);
+    EXPECT_NEAR(scheme->output.steer, 2 * 90.0f / 270, 1e-3);
+    in.touch_end(4, {340, 200, 0});
+    frame();
+    run(1);
+    EXPECT_EQ(scheme->wheel_angle, 0);
+
+    // Joystick: up and to the left.
+    MobileControlScheme::set_scheme(ControlScheme::joystick);
+    EXPECT_FALSE(find("/Canvas/Gas")->active_self());
+    in.touch_begin(5, {125, 275, 0});
+    frame();
+    EXPECT_NEAR(scheme->output.throttle, 0.5f, 1e-3);
+    EXPECT_NEAR(scheme->output.steer, -1, 1e-3);  // -0.5 at sensitivity 2
+    in.touch_end(5, {125, 275, 0});
+    frame();
+
+    // An unknown scheme falls back to the touch buttons.
+    MobileControlScheme::scheme = 9;
+    frame();
+    EXPECT_EQ(MobileControlScheme::scheme, 0);
+    EXPECT_TRUE(find("/Canvas/SteerButtons")->active_self());
+}
+
+TEST_F(Physics, TheBusDrivesFromTheSchemeAndTheKeyboardTogether) {
+    Object* bus = bus_on_flat();
+    run(0.5);
+    DriveInput::device().throttle = 1;
+    run(3);
+    EXPECT_GT(kmh(bus), 15);
+    DriveInput::device() = {};
+    DriveInput::device().brake = 1;
+    run(3);
+    EXPECT_LT(std::fabs(kmh(bus)), 0.5f);
+}
+
+// --- Paths, the AI and the autopilot -----------------------------------------------------------
+
+TEST_F(Physics, PathFollowerGoesRoundItsLoopAndWaitsWhilePaused) {
+    flat({{{"name", "Loop"},
+           {"components",
+            {{{"class", "WaypointPath"},
+              {"points", {{0, 0, 0}, {40, 0, 0}, {40, 0, 10}, {0, 0, 10}}}}}}},
+          {{"name", "Car"},
+           {"position", {0, 0, 0}},
+           {"components", {{{"class", "PathFollower"}, {"path", "/Loop"}, {"speed", 10}}}}}});
+    Object* car = find("/Car");
+    auto* follower = car->get_component<PathFollower>();
+    run(2);  // the first frame starts it
+    EXPECT_NEAR(follower->distance, 10 * (2 - 1.0 / 60), 0.2f);
+    EXPECT_NEAR(car->position().z, 0, 1e-4);
+    EXPECT_NEAR(car->rotation().forward().x, 1, 1e-3);
+    follower->pause();
+    Vec3 held = car->position();
+    run(3);
+    EXPECT_EQ(car->position(), held);
+    follower->resume();
+    run(8.5);  // 85 m more: once round the 100 m loop and on
+    EXPECT_NEAR(follower->distance, 10 * (2 - 1.0 / 60) + 85 - 100, 0.2f);
+    EXPECT_NEAR(car->position().x, follower->distance, 0.2f);
+}
+
+TEST_F(Physics, StopZoneHoldsThePathCarWhileTheBusIsInside) {
+    proving_ground();
+    run(1);
+    Object* car = find("/Car");
+    auto* follower = car->get_component<PathFollower>();
+    Object* bus = find("/Bus");
+    bus->set_position(car->find_child("StopZone")->position());
+    bus->set_rotation(car->rotation());
+    run(0.2);
+    EXPECT_TRUE(follower->paused);
+    Vec3 held = car->position();
+    run(2);
+    EXPECT_EQ(car->position(), held);
+    bus->set_position({0, 0, 0});
+    run(0.2);
+    EXPECT_FALSE(follower->paused);
+    run(1);
+    EXPECT_GT(distance(car->position(), held), 5);
+}
+
+TEST_F(Physics, AiBusLapsInItsLaneAndObeysItsSpeedLimit) {
+    proving_ground();
+    Object* ai = find("/AiBus");
+    auto* control = ai->get_component<AiVehicleController>();
+    Polyline lane = find("/AiLane")->get_component<WaypointPath>()->line();
+    float travelled = 0, worst = 0, top = 0;
+    float last = lane.project(ai->position());
+    for (int i = 0; i < 60 * 60; ++i) {
+        eng_->frame(1.0 / 60);
+        float now = lane.project(ai->position());
+        float step = now - last;
+        if (step < -lane.length() / 2) step += lane.length();
+        travelled += step;
+        last = now;
+        worst = std::max(worst, distance(ai->position(), lane.at(now)));
+        top = std::max(top, kmh(ai));
+    }
+    EXPECT_GT(travelled, lane.length());  // a whole lap
+    EXPECT_LT(worst, 1.75f);              // never out of its lane
+    EXPECT_LE(top, 61);
+
+    control->max_speed = 30;
+    run(10);
+    top = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+        eng_->frame(1.0 / 60);
+        top = std::max(top, kmh(ai));
+    }
+    EXPECT_LE(top, 31);
+    EXPECT_GT(top, 20);
+
+    control->set_enabled(false);  // no more input: it rolls to a stop
+    run(40);
+    EXPECT_LT(std::fabs(kmh(ai)), 1);
+}
+
+TEST_F(Physics, AutopilotDrivesTheRoadsToTheGateAndStopsInside) {
+    proving_ground();
+    Object* bus = find("/Bus");
+    Object* gate = find("/Gate200");
+    auto* pilot = bus->add_component<Autopilot>();
+    int calls = 0;
+    bool arrived = false;
+    ASSERT_TRUE(pilot->drive_to(*gate, [&](bool ok) {
+        ++calls;
+        arrived = ok;
+    }));
+    float path = 0;
+    Vec3 last = bus->position();
+    for (int i = 0; i < 60 * 90 && !calls; ++i) {
+        eng_->frame(1.0 / 60);
+        path += distance(last, bus->position());
+        last = bus->position();
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(pilot->state(), Autopilot::State::arrived);
+    EXPECT_TRUE(PhysicsWorld::find(*eng_)->in_trigger(*gate, *bus));
+    EXPECT_NEAR(path, 200, 15);
+    EXPECT_EQ(gate->get_component<ContactCounter>()->trigger_enters, 1);
+    run(2);  // it holds the bus there
+    EXPECT_LT(std::fabs(kmh(bus)), 0.5f);
+    EXPECT_TRUE(PhysicsWorld::find(*eng_)->in_trigger(*gate, *bus));
+}
+
+TEST_F(Physics, RoadGraphKeepsOneWayStreetsAndFailsWithoutAWay) {
+    json links = json::array();
+    for (auto [from, to, one_way] :
+         {std::tuple{0, 1, true}, {1, 2, false}, {2, 3, false}, {3, 0, false}, {4, 9, false}})
+        links.push_back({{"from", from}, {"to", to}, {"one_way", one_way}});
+    json graph_component = {
+        {"class", "RoadGraph"},
+        {"nodes", {{0, 0, 0}, {100, 0, 0}, {100, 0, 100}, {0, 0, 100}, {500, 0, 500}}},
+        {"links", links}};
+    json roads = {{"name", "Roads"}, {"components", json::array({graph_component})}};
+    json target = {{"name", "Target"}, {"position", {0, 0, 50}}};
+    flat({roads, target});
+    auto* graph = RoadGraph::instance.get();
+    ASSERT_NE(graph, nullptr);
+    // From the middle of the one-way street, heading back against it: round the block.
+    auto route = graph->route({50, 0, 0}, {-1, 0, 0}, {0, 0, 50});
+    ASSERT_EQ(route.size(), 4u);
+    EXPECT_EQ(route[0], (Vec3{100, 0, 0}));
+    EXPECT_EQ(route[1], (Vec3{100, 0, 100}));
+    EXPECT_EQ(route[2], (Vec3{0, 0, 100}));
+    EXPECT_EQ(route[3], (Vec3{0, 0, 50}));
+
+    // No bus to drive, no graph: a clear failure, reported once.
+    Object* lone = eng_->instantiate(TemplateRef{"proving_bus"}, {900, 0, 900}, Quat{});
+    graph->object().set_active(false);
+    auto* pilot = lone->add_component<Autopilot>();
+    int failures = 0;
+    EXPECT_FALSE(pilot->drive_to(*find("/Target"), [&](bool ok) { failures += ok ? 0 : 1; }));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(pilot->state(), Autopilot::State::failed);
+}
+
+}  // namespace
