@@ -8,6 +8,8 @@ void register_core_classes(engine::Registry& registry);
 void register_frontend_classes(engine::Registry& registry);
 void register_garage_classes(engine::Registry& registry);
 void register_promo_classes(engine::Registry& registry);
+void register_career_classes(engine::Registry& registry);
+void register_hud_classes(engine::Registry& registry);
 
 void register_game_classes(engine::Registry& registry) {
     // Platform packages first: game classes may build on them.
@@ -18,4 +20,6 @@ void register_game_classes(engine::Registry& registry) {
     register_frontend_classes(registry);
     register_garage_classes(registry);
     register_promo_classes(registry);
+    register_career_classes(registry);
+    register_hud_classes(registry);
 }

@@ -300,6 +300,28 @@ TEST_F(EngineTest, HeldBackgroundLoadIsNeverDoneAndSwitchesOnceAllowed) {
     EXPECT_EQ(eng_->scene_build_index(), 1);
 }
 
+// A scene that asks for another scene while it is being activated gets it at the next frame's end.
+TEST_F(EngineTest, ASceneSwitchAskedForDuringActivationIsKept) {
+    struct Bouncer : Component {
+        void on_activate() override { Engine::current().load_scene(0); }
+        static void reflect(ClassBuilder<Bouncer>&) {}
+    };
+    if (!Registry::global().find("Bouncer")) Registry::global().add<Bouncer>("Bouncer");
+    Content content;
+    content.add_scene("first", {{"name", "first"}, {"objects", json::array()}}, true);
+    content.add_scene("bounce", {{"name", "bounce"},
+                                 {"objects", json::array({{{"name", "b"},
+                                                           {"components", json::array({{{"class", "Bouncer"}}})}}})}},
+                      true);
+    Engine eng(std::move(content));
+    eng.load_scene_now(0);
+    auto load = eng.load_scene_async(1);
+    eng.frame(1.0 / 60);
+    EXPECT_EQ(eng.scene_name(), "bounce");
+    eng.frame(1.0 / 60);
+    EXPECT_EQ(eng.scene_name(), "first");
+}
+
 TEST_F(EngineTest, BackgroundLoadWaitsOutItsLoadingTime) {
     make(json::array({obj("a")}));
     eng_->set_simulated_load_time(1.0);

@@ -21,22 +21,10 @@ using nlohmann::json;
 
 namespace {
 
-// A stand-in for the parking interface: counts the result requests it gets.
-class ResultPanelProbe : public Component {
-  public:
-    int calculated = 0;
-    void Calculate_score() { ++calculated; }
-    static void reflect(ClassBuilder<ResultPanelProbe>& c) {
-        c.op("Calculate_score", &ResultPanelProbe::Calculate_score);
-    }
-};
-
 class Frontend : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         register_all_classes();
-        if (!Registry::global().find("ingamegui"))
-            Registry::global().add<ResultPanelProbe>("ingamegui");
     }
     void SetUp() override {
         GameManager1::sound_value = 0;
@@ -616,12 +604,9 @@ TEST_F(Frontend, WinStopsTimeAndAsksTheParkingInterfaceForTheResult) {
     frames(1);
     at("/manager")->get_component<GameManger>()->win();
     EXPECT_FLOAT_EQ(eng_->time_scale(), 0);
-    EXPECT_TRUE(GameManger::is_success);
     EXPECT_EQ(GameManger::gui_script.get(), at("/gui")->get_component("ingamegui"));
-    // Once the parking interface itself is registered, it answers instead of the stand-in.
-    if (auto* probe = at("/gui")->get_component<ResultPanelProbe>()) {
-        EXPECT_EQ(probe->calculated, 1);
-    }
+    // The parking interface showed the result, which clears the pending success.
+    EXPECT_FALSE(GameManger::is_success);
     // A scene without that interface keeps the last one found; once it is gone, nothing runs.
     open_scenes({json::array(
         {{{"name", "manager"}, {"components", json::array({{{"class", "GameManger"}}})}}})});

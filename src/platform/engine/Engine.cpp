@@ -454,8 +454,9 @@ void Engine::end_of_frame() {
         activate->done_ = true;
         activate->progress_ = 1;
         std::erase_if(loads_, [&](auto& l) { return l == activate || !l->data_; });
-        switch_to(activate->data_, activate->build_index_);
+        // A switch the new scene asks for while it starts up waits for the next frame's end.
         pending_scene_ = -2;
+        switch_to(activate->data_, activate->build_index_);
         return;
     }
     if (pending_scene_ != -2) {

@@ -1,0 +1,39 @@
+#include "LevelInterface.h"
+
+#include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
+#include "platform/store/ProgressStore.h"
+
+LevelInterface* level_interface(std::string_view class_name) {
+    const engine::ClassInfo* info = engine::Registry::global().find(class_name);
+    if (!info) return nullptr;
+    return dynamic_cast<LevelInterface*>(info->published_instance());
+}
+
+LevelInterface* stop_interface(int mode) {
+    if (mode == 1) return level_interface("ingameguiPickUp");
+    if (mode == 3) return level_interface("snowingamegui");
+    return nullptr;
+}
+
+void show_controls(int mode, bool on) {
+    LevelInterface* gui = stop_interface(mode);
+    if (!gui || gui->disable_obj.empty()) return;
+    set_shown(gui->disable_obj[0], on);
+}
+
+int saved_mode() {
+    return engine::engine().store().get_int("mode");
+}
+
+void freeze(engine::Object* object, bool frozen) {
+    if (!object) return;
+    if (auto* body = object->get_component<engine::Rigidbody>())
+        body->set_kinematic(frozen);
+    else
+        logging::debug("freeze: ", object->name(), " has no body");
+}
+
+void set_shown(const engine::ObjRef& object, bool on) {
+    if (engine::Object* o = object.get()) o->set_active(on);
+}

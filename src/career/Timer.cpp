@@ -1,0 +1,48 @@
+#include "Timer.h"
+
+#include <string>
+
+#include "LevelInterface.h"
+
+engine::CompRef<Timer> Timer::instance;
+
+void Timer::on_activate() {
+    instance = this;
+}
+
+void Timer::on_start() {
+    timerText = object().get_component<engine::Text>();
+}
+
+void Timer::countdownTimer() {
+    StartTime -= engine::engine().delta_time();
+    if (StartTime <= 0 && !failure_requested_) {
+        failure_requested_ = true;
+        const char* gui = nullptr;
+        switch (saved_mode()) {
+            case 1:
+                gui = "ingameguiPickUp";
+                break;
+            case 3:
+                gui = "snowingamegui";
+                break;
+            case 4:
+                gui = "ingamegui";
+                break;
+            default:
+                break;
+        }
+        if (gui) {
+            if (LevelInterface* i = level_interface(gui)) i->fail_game();
+        }
+    }
+    // Truncated toward zero, so the last second before the end reads 0, never -0 or -1.
+    if (engine::Text* t = timerText.get()) t->text = std::to_string(static_cast<int>(StartTime));
+}
+
+void Timer::reflect(engine::ClassBuilder<Timer>& c) {
+    c.global("instance", &Timer::instance)
+        .field("StartTime", &Timer::StartTime)
+        .field("timerText", &Timer::timerText)
+        .op("countdownTimer", &Timer::countdownTimer);
+}

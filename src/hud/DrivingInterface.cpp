@@ -1,0 +1,297 @@
+#include "DrivingInterface.h"
+
+#include <algorithm>
+
+#include "career/GameStarter.h"
+#include "core/GameManager1.h"
+#include "core/GameManger.h"
+#include "frontend/Loading.h"
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace {
+
+constexpr int kMenuScene = 1;
+constexpr int kParkingScene = 5;
+
+ProgressStore& store() {
+    return engine::engine().store();
+}
+
+}  // namespace
+
+void DrivingInterface::on_activate() {
+    publish();
+    mode = store().get_int("mode");
+}
+
+void DrivingInterface::on_start() {
+    send_start_event();
+    for (auto& o : disable_obj) set_shown(o, true);
+    if (engine::Object* sound = engine::engine().find_with_tag("interactiveSound"))
+        intrcsound = sound->get_component<interactiveSound>();
+    int scheme = store().get_int("controls");
+    logging::debug(class_name(), ": control scheme ", scheme);
+    control_btn_pressed(scheme);
+}
+
+void DrivingInterface::on_frame() {
+    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(level_reward());
+}
+
+std::int32_t DrivingInterface::level_reward() const {
+    GameStarter* starter = GameStarter::instance.get();
+    if (!starter) return 0;
+    std::int32_t level = starter->level_no;
+    if (level < 0 || static_cast<size_t>(level) >= LevelReward.size()) {
+        // Read every frame: one line is enough.
+        if (!reward_missing_logged_)
+            logging::warn(class_name(), ": no LevelReward entry for level ", level);
+        reward_missing_logged_ = true;
+        return 0;
+    }
+    return LevelReward[static_cast<size_t>(level)];
+}
+
+void DrivingInterface::send_event(const char* key, const char* saved_key) {
+    Services* services = engine::engine().services();
+    if (!services || !services->analytics) return;
+    services->analytics->custom_event("GamePlay",
+                                      {{key, std::int64_t{store().get_int(saved_key)}}});
+}
+
+void DrivingInterface::send_career_or_parking_event(Moment moment) {
+    int m = store().get_int("mode");
+    const char* key = moment == Moment::start ? "M1_LevelStart"
+                      : moment == Moment::win ? "M1_LevelWin"
+                                              : "M1_LevelFailed";
+    if (m == 1) send_event(key, "level_no");
+    // The parking failure carries the unlocked level, not the one played.
+    if (m == 4) send_event(key, moment == Moment::failure ? "Parking_level" : "parking_level");
+}
+
+void DrivingInterface::click() {
+    if (interactiveSound* sound = intrcsound.get()) sound->Click();
+}
+
+// --- Control scheme --------------------------------------------------------------------------
+
+void DrivingInterface::control_btn_pressed(int no) {
+    if (no < 0 || no > 2) return;
+    for (size_t i = 0; i < control_active.size(); ++i)
+        set_shown(control_active[i], static_cast<int>(i) == no);
+    store().set_int("controls", no);
+    control_change(no);
+}
+
+void DrivingInterface::control_change(int temp) {
+    switch (temp) {
+        case 0:
+            engine::MobileControlScheme::set_scheme(engine::ControlScheme::touch_buttons);
+            break;
+        case 1:
+            engine::MobileControlScheme::set_scheme(engine::ControlScheme::steering_wheel);
+            break;
+        case 2:
+            engine::MobileControlScheme::set_scheme(engine::ControlScheme::tilt);
+            break;
+        default:
+            break;
+    }
+}
+
+void DrivingInterface::control_btn() {
+    set_shown(pause_panel, false);
+    click();
+}
+
+void DrivingInterface::back_control_btn_pressed() {
+    set_shown(pause_panel, true);
+    click();
+}
+
+void DrivingInterface::reset_cars() {
+    click();
+}
+
+// --- Pause, resume, continue, home -----------------------------------------------------------
+
+void DrivingInterface::show_bus_sounds(bool on) {
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    if (!bus) return;
+    if (engine::Object* sounds = bus->find_child("All Audio Sources")) sounds->set_active(on);
+}
+
+void DrivingInterface::paused_btn_pressed() {
+    GameManager1::is_sound_playing = false;
+    GameStarter* starter = GameStarter::instance.get();
+    if (banner_before_click() && starter) set_shown(starter->showLevelno, false);
+    click();
+    if (!banner_before_click() && starter) set_shown(starter->showLevelno, false);
+    set_shown(ingame_panel, false);
+    set_shown(pause_panel, true);
+    // Without a bus the pause ends here, still running.
+    if (!engine::engine().find_with_tag("Player")) return;
+    show_bus_sounds(false);
+    engine::engine().set_time_scale(0);
+    Services* services = engine::engine().services();
+    if (services && services->ads) services->ads->show_interstitial();
+}
+
+void DrivingInterface::resume_btn_pressed() {
+    click();
+    GameManager1::is_sound_playing = true;
+    if (!engine::engine().find_with_tag("Player")) return;
+    show_bus_sounds(true);
+    engine::engine().set_time_scale(1);
+    set_shown(ingame_panel, true);
+    set_shown(pause_panel, false);
+}
+
+void DrivingInterface::off_all_panels() {
+    set_shown(ingame_panel, false);
+    set_shown(pause_panel, false);
+    set_shown(fail_panel, false);
+    set_shown(level_success, false);
+    set_shown(loading_panel, false);
+}
+
+void DrivingInterface::load_menu_now() {
+    engine::engine().load_scene(kMenuScene);
+}
+
+void DrivingInterface::home_btn_pressed() {
+    off_all_panels();
+    click();
+    set_shown(loading_panel, true);
+    load_menu_now();
+}
+
+void DrivingInterface::home1_btn_pressed() {
+    load_menu_now();
+}
+
+void DrivingInterface::resume_me() {
+    engine::engine().set_time_scale(0);
+    GameManager1::is_start_game = false;
+    set_shown(resume_panel, true);
+    set_shown(ingame_panel, false);
+}
+
+// --- Results ---------------------------------------------------------------------------------
+
+void DrivingInterface::music_off() {
+    GameStarter* starter = GameStarter::instance.get();
+    if (!starter) return;
+    int bus = GameManger::gun_no;
+    if (bus < 0 || static_cast<size_t>(bus) >= starter->PlayerBGMusic.size()) {
+        logging::warn(class_name(), ": no background music for bus ", bus);
+        return;
+    }
+    set_shown(starter->PlayerBGMusic[static_cast<size_t>(bus)], false);
+}
+
+void DrivingInterface::fail_game() {
+    send_result_event(false);
+    GameManager1::is_start_game = false;
+    set_shown(ingame_panel, false);
+    engine::engine().set_time_scale(0);
+    music_off();
+    // A win that came first has hidden the bus already: its panel stands.
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    if (!bus) return;
+    bus->set_active(false);
+    set_shown(fail_panel, true);
+}
+
+void DrivingInterface::Win_game() {
+    send_result_event(true);
+    if (!once) return;
+    music_off();
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    if (!bus) return;
+    bus->set_active(false);
+    set_shown(ingame_panel, false);
+    set_shown(level_success, true);
+    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(level_reward());
+    once = false;
+}
+
+void DrivingInterface::Calculate_score() {
+    GameManager1::is_sound_playing = false;
+    if (engine::Object* bus = engine::engine().find_with_tag("Player")) player = bus;
+    if (!once) return;
+    if (engine::Object* bus = player.get()) engine::engine().destroy(bus);
+    if (GameManger::is_success) {
+        set_shown(ingame_panel, false);
+        set_shown(level_success, true);
+        GameManger::is_success = false;
+    } else if (GameManger::is_fail) {
+        set_shown(ingame_panel, false);
+        set_shown(fail_panel, true);
+        GameManger::is_fail = false;
+    }
+    once = false;
+}
+
+void DrivingInterface::ads_vatach_revive() {
+    engine::engine().set_time_scale(1);
+    if (engine::Image* bar = petrol_bar.get()) bar->set_fill(1);
+    if (engine::Image* bar = fill_bar.get()) bar->set_fill(1);
+    set_shown(resume_panel, false);
+    set_shown(ingame_panel, true);
+    GameManager1::is_start_game = true;
+}
+
+void DrivingInterface::set_value() {
+    std::int32_t reward = level_reward();
+    store().set_int("coins", store().get_int("coins") + reward);
+    level_no = store().get_int(unlock_key());
+    logging::debug(class_name(), ": paid ", reward, ", unlocked level ", level_no, ", played ",
+                   GameManager1::level_no);
+    if (GameManager1::level_no < level_no) return;
+    store().set_int(unlock_key(), std::min(level_no, level_count()));
+}
+
+void DrivingInterface::double_reward() {
+    store().set_int("coins", 2 * (store().get_int("coins") + level_reward()));
+}
+
+void DrivingInterface::set_loader(int scene) {
+    engine::Object* panel = loading_panel.get();
+    Loading* loader = panel ? panel->get_component<Loading>() : nullptr;
+    if (!loader) {
+        logging::error(class_name(), ": the loading panel has no Loading");
+        return;
+    }
+    loader->scen_index = scene;
+    loader->is_gamePlay = true;
+    loader->waitTime = 1;
+}
+
+void DrivingInterface::next_level() {
+    int scene = next_scene(store().get_int("mode"));
+    if (scene >= 0) set_loader(scene);
+    set_value();
+    off_all_panels();
+    click();
+    // Always one more than the unlocked level read before the clamp.
+    store().set_int(unlock_key(), level_no + 1);
+    write_next_level(level_no);
+    if (GameStarter* starter = GameStarter::instance.get()) starter->initial_level();
+    set_shown(loading_panel, true);
+}
+
+void DrivingInterface::restart_btn_pressed() {
+    click();
+    set_loader(sceneNo);
+    set_shown(loading_panel, true);
+}
+
+void DrivingInterface::Parkrestart_btn_pressed() {
+    click();
+    set_loader(kParkingScene);
+    set_shown(loading_panel, true);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The driving interface of the career, snow and parking levels, shared by the three classes
+// `ingameguiPickUp`, `snowingamegui` and `ingamegui`: control scheme, coins, pause, the scheme
+// panel, the continue panel, home, and the end of a level (failure, success, paying, unlocking,
+// next and restart). Each class supplies what differs for its mode.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "career/LevelInterface.h"
+#include "frontend/interactiveSound.h"
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+
+class DrivingInterface : public LevelInterface {
+  public:
+    engine::ObjRef player;
+    engine::ObjRef ingame_panel;
+    engine::ObjRef pause_panel;
+    engine::ObjRef fail_panel;
+    engine::ObjRef level_success;
+    engine::ObjRef loading_panel;
+    std::vector<engine::ObjRef> control_active;
+    std::vector<std::int32_t> LevelReward;
+    engine::CompRef<engine::Text> coins_txt;
+    engine::CompRef<interactiveSound> intrcsound;
+    bool once = true;
+    engine::CompRef<engine::Image> petrol_bar;
+    engine::CompRef<engine::Image> fill_bar;
+    engine::ObjRef resume_panel;
+    std::int32_t level_no = 0;
+    std::int32_t mode = 0;
+    std::int32_t sceneNo = 0;
+
+    void on_activate() override;
+    void on_start() override;
+    void on_frame() override;
+
+    void control_btn_pressed(int no);
+    // 0 touch buttons, 1 steering wheel, 2 tilt; anything else leaves the scheme alone.
+    static void control_change(int temp);
+    void control_btn();
+    void back_control_btn_pressed();
+    void reset_cars();
+    void paused_btn_pressed();
+    void resume_btn_pressed();
+    virtual void home_btn_pressed();
+    void home1_btn_pressed();
+    void off_all_panels();
+    void resume_me();
+
+    void fail_game() override;
+    void Win_game() override;
+    void Calculate_score();
+    void ads_vatach_revive();
+    void set_value();
+    // The double-reward grant: the whole balance is doubled together with the reward.
+    void double_reward();
+    void next_level();
+    void restart_btn_pressed();
+    void Parkrestart_btn_pressed();
+    // Bound by the scene data; they change nothing in the game.
+    void no_effect() {}
+
+    // R: the coins the level in play pays; 0 (with a log line) without an entry.
+    std::int32_t level_reward() const;
+
+    template <typename T>
+    static void reflect_shared(engine::ClassBuilder<T>& c);
+
+  protected:
+    // What each class of the family does its own way.
+    virtual void publish() = 0;
+    virtual void send_start_event() = 0;
+    virtual void send_result_event(bool won) = 0;
+    virtual const char* unlock_key() const = 0;
+    virtual std::int32_t level_count() const = 0;
+    // The scene that next loads in a mode, or -1 to keep the one preset on the loader.
+    virtual int next_scene(int saved_mode) const = 0;
+    // The mode's level key after next; `unlock_read` is the unlocked level that set_value read.
+    virtual void write_next_level(std::int32_t unlock_read) = 0;
+    // The snow interface hides the level banner before the click, the others after it.
+    virtual bool banner_before_click() const { return false; }
+
+    static void send_event(const char* key, const char* saved_key);
+    enum class Moment { start, win, failure };
+    // The career and parking interfaces both report by the saved mode: career rows in mode 1,
+    // parking rows in mode 4.
+    static void send_career_or_parking_event(Moment moment);
+    void click();
+    void music_off();
+    void load_menu_now();
+    void set_loader(int scene);
+    void show_bus_sounds(bool on);
+
+  private:
+    mutable bool reward_missing_logged_ = false;
+};
+
+template <typename T>
+void DrivingInterface::reflect_shared(engine::ClassBuilder<T>& c) {
+    c.global("instance", &T::instance)
+        .field("disable_obj", &T::disable_obj)
+        .field("player", &T::player)
+        .field("ingame_panel", &T::ingame_panel)
+        .field("pause_panel", &T::pause_panel)
+        .field("fail_panel", &T::fail_panel)
+        .field("level_success", &T::level_success)
+        .field("loading_panel", &T::loading_panel)
+        .field("control_active", &T::control_active)
+        .field("LevelReward", &T::LevelReward)
+        .field("coins_txt", &T::coins_txt)
+        .field("intrcsound", &T::intrcsound)
+        .field("once", &T::once)
+        .field("petrol_bar", &T::petrol_bar)
+        .field("fill_bar", &T::fill_bar)
+        .field("resume_panel", &T::resume_panel)
+        .field("level_no", &T::level_no)
+        .field("mode", &T::mode)
+        .field("sceneNo", &T::sceneNo)
+        .op("control_btn_pressed", &T::control_btn_pressed)
+        .op("control_btn", &T::control_btn)
+        .op("back_control_btn_pressed", &T::back_control_btn_pressed)
+        .op("reset_cars", &T::reset_cars)
+        .op("paused_btn_pressed", &T::paused_btn_pressed)
+        .op("resume_btn_pressed", &T::resume_btn_pressed)
+        .op("home_btn_pressed", &T::home_btn_pressed)
+        .op("off_all_panels", &T::off_all_panels)
+        .op("resume_me", &T::resume_me)
+        .op("fail_game", &T::fail_game)
+        .op("Win_game", &T::Win_game)
+        .op("Calculate_score", &T::Calculate_score)
+        .op("ads_vatach_revive", &T::ads_vatach_revive)
+        .op("set_value", &T::set_value)
+        .op("restart_btn_pressed", &T::restart_btn_pressed)
+        .op("reward_watach_btn_pressed", &T::no_effect)
+        .op("onrewad_add_loaded", &T::no_effect);
+}

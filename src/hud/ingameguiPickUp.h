@@ -1,0 +1,23 @@
+#pragma once
+// The career interface (mode 1); in mode 4 it reports the parking rows of the level events.
+
+#include "DrivingInterface.h"
+
+class ingameguiPickUp : public DrivingInterface {
+  public:
+    static engine::CompRef<ingameguiPickUp> instance;
+
+    void next_btn_pressed() { next_level(); }
+    void doublerewrd() { double_reward(); }
+
+    static void reflect(engine::ClassBuilder<ingameguiPickUp>& c);
+
+  protected:
+    void publish() override { instance = this; }
+    void send_start_event() override;
+    void send_result_event(bool won) override;
+    const char* unlock_key() const override { return "unlock_level"; }
+    std::int32_t level_count() const override;
+    int next_scene(int saved_mode) const override;
+    void write_next_level(std::int32_t unlock_read) override;
+};
