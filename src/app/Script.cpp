@@ -650,8 +650,10 @@ std::string ScriptRunner::execute(const std::string& raw) {
     if (cmd == "expect") {
         std::string actual = read(args, error);
         if (!error.empty()) return error;
-        std::string expected = unquote(args.rest());
-        if (expected.empty()) return "expect WHAT EXPECTED: the expected value is missing";
+        // Checked before unquoting, so that "" can expect an empty text.
+        const std::string written = args.rest();
+        if (written.empty()) return "expect WHAT EXPECTED: the expected value is missing";
+        std::string expected = unquote(written);
         if (!matches(actual, expected)) return "expected " + expected + ", actual: " + actual;
         return "";
     }
