@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Ui.h"
+#include "platform/visual/Visual.h"
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,7 @@ void register_all_classes() {
     auto& r = engine::Registry::global();
     engine::register_engine_classes(r);
     engine::register_ui_classes(r);
+    engine::register_visual_classes(r);
     engine::register_anim_classes(r);
     engine::register_audio_classes(r);
     register_game_classes(r);

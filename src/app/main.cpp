@@ -10,6 +10,9 @@
 #include "Game.h"
 #include "Script.h"
 #include "platform/log/Log.h"
+#ifdef ZORVANE_DESKTOP
+#include "desktop/DesktopRun.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -52,7 +55,10 @@ bool open_first_scene(Game& game, const std::string& scene) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane: drive a city bus. Without --headless the game opens its window."};
-    bool headless = false, do_validate = false, verbose = false;
+    bool headless = false, do_validate = false, verbose = false, window = false, stats = false;
+    bool no_vsync = false;
+    std::vector<std::pair<double, std::string>> screenshots;
+    std::vector<std::tuple<double, int, int>> clicks;
     std::string script, data_dir, content_dir, scene;
     int fps = 60;
     double quit_after = -1;
@@ -76,6 +82,16 @@ int main(int argc, char** argv) {
     app.add_flag("--validate", do_validate,
                  "Check every scene and template; list each problem and exit non-zero if any");
     app.add_flag("-v,--verbose", verbose, "Also print debug lines");
+    app.add_option("--screenshot-at", screenshots,
+                   "Write a PNG of the window after SECONDS of game time (repeatable)")
+        ->type_name("SECONDS FILE");
+    app.add_option("--click-at", clicks,
+                   "Click the left mouse button at window pixels X Y (from the top-left) after "
+                   "SECONDS of game time (repeatable)")
+        ->type_name("SECONDS X Y");
+    app.add_flag("--stats", stats, "Print frames per second and frame-time percentiles at exit");
+    app.add_flag("--no-vsync", no_vsync, "Draw as fast as possible (benchmarks)");
+    app.add_flag("--window", window, "Run the --script with the window open (for screenshots)");
     CLI11_PARSE(app, argc, argv);
 
     if (verbose) logging::set_min_level(logging::Level::debug);
@@ -102,17 +118,40 @@ int main(int argc, char** argv) {
 
     try {
         Game game(options);
+#ifdef ZORVANE_DESKTOP
+        DesktopRunOptions desktop;
+        desktop.screenshots = screenshots;
+        desktop.clicks = clicks;
+        desktop.quit_after = quit_after;
+        desktop.stats = stats;
+        desktop.vsync = !no_vsync;
+#endif
         if (!script.empty()) {
-            ScriptRunner runner(game, std::cout, std::cerr);
-            if (script == "-") return runner.run(std::cin);
-            std::ifstream in(script);
-            if (!in) {
-                std::cerr << "cannot read script " << script << "\n";
-                return 2;
-            }
-            return runner.run(in);
+            auto run_script = [&]() -> int {
+                ScriptRunner runner(game, std::cout, std::cerr);
+                if (script == "-") return runner.run(std::cin);
+                std::ifstream in(script);
+                if (!in) {
+                    std::cerr << "cannot read script " << script << "\n";
+                    return 2;
+                }
+                return runner.run(in);
+            };
+#ifdef ZORVANE_DESKTOP
+            if (window) return run_script_in_window(game, desktop, run_script);
+#else
+            if (window) logging::warn("this build has no window; --window is ignored");
+#endif
+            return run_script();
         }
-        if (!headless) logging::info("this build has no window yet; running headless (try --help)");
+#ifdef ZORVANE_DESKTOP
+        if (!headless)
+            return run_desktop(game, desktop, [&] { return open_first_scene(game, scene); });
+#else
+        if (!headless) logging::info("this build has no window; running headless (try --help)");
+        if (!screenshots.empty() || !clicks.empty() || stats)
+            logging::warn("--screenshot-at, --click-at and --stats need the window build");
+#endif
         if (!open_first_scene(game, scene)) return 1;
         if (quit_after >= 0)
             game.run_for(quit_after);

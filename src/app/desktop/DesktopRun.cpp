@@ -1,0 +1,115 @@
+#include "DesktopRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "Screenshots.h"
+#include "platform/log/Log.h"
+#include "platform/render/DesktopPlatform.h"
+
+namespace {
+
+render::WindowOptions window_options(Game& game, const DesktopRunOptions& options) {
+    render::WindowOptions w;
+    w.width = options.width;
+    w.height = options.height;
+    w.vsync = options.vsync;
+    w.font_dir = game.options().content_dir / "fonts";
+    w.sound_names = game.options().content_dir / "sounds.json";
+    return w;
+}
+
+double percentile(const std::vector<double>& sorted, double share) {
+    if (sorted.empty()) return 0;
+    auto i = static_cast<size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
+    return sorted[std::min(i, sorted.size() - 1)];
+}
+
+}  // namespace
+
+FrameStats frame_stats(std::vector<double> frame_seconds, double wall_seconds) {
+    FrameStats s;
+    s.frames = frame_seconds.size();
+    if (frame_seconds.empty()) return s;
+    std::sort(frame_seconds.begin(), frame_seconds.end());
+    s.fps = wall_seconds > 0 ? static_cast<double>(s.frames) / wall_seconds : 0;
+    s.p50_ms = percentile(frame_seconds, 0.5) * 1000;
+    s.p99_ms = percentile(frame_seconds, 0.99) * 1000;
+    return s;
+}
+
+int run_desktop(Game& game, const DesktopRunOptions& options,
+                const std::function<bool()>& open_first_scene) {
+    using clock = std::chrono::steady_clock;
+    render::DesktopPlatform platform(window_options(game, options));
+    platform.attach(game.engine());
+    set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });
+    if (!open_first_scene()) {
+        set_screenshot_writer(nullptr);
+        return 1;
+    }
+
+    auto shots = options.screenshots;
+    auto clicks = options.clicks;
+    std::stable_sort(shots.begin(), shots.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(clicks.begin(), clicks.end(),
+                     [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    size_t next_shot = 0, next_click = 0;
+    int failures = 0;
+    std::vector<double> frame_times;
+    engine::Engine& eng = game.engine();
+    const auto start = clock::now();
+    auto last = start;
+    bool first = true;
+    while (!game.quit_requested() && !platform.close_requested()) {
+        // Clicks due by now go into SDL's queue; the frame's input step reads them.
+        while (next_click < clicks.size() && std::get<0>(clicks[next_click]) <= eng.real_time()) {
+            platform.push_click(std::get<1>(clicks[next_click]), std::get<2>(clicks[next_click]));
+            ++next_click;
+        }
+        auto now = clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (first) {
+            dt = 1.0 / 60;
+            first = false;
+        } else {
+            frame_times.push_back(dt);
+        }
+        // A stall (a dragged window, a slow first frame) must not become one giant step.
+        eng.frame(std::min(dt, 0.1));
+        while (next_shot < shots.size() && shots[next_shot].first <= eng.real_time()) {
+            std::string error = platform.screenshot(shots[next_shot].second);
+            if (!error.empty()) {
+                std::cerr << "screenshot: " << error << "\n";
+                ++failures;
+            }
+            ++next_shot;
+        }
+        if (options.quit_after >= 0 && eng.real_time() >= options.quit_after) break;
+    }
+    double wall = std::chrono::duration<double>(clock::now() - start).count();
+    set_screenshot_writer(nullptr);
+    if (options.stats) {
+        FrameStats s = frame_stats(frame_times, wall);
+        std::printf(
+            "frames %zu, %.1f fps overall, %.1f fps median, frame time p50 %.2f ms, "
+            "p99 %.2f ms\n",
+            s.frames, s.fps, s.p50_ms > 0 ? 1000 / s.p50_ms : 0.0, s.p50_ms, s.p99_ms);
+    }
+    return failures ? 1 : 0;
+}
+
+int run_script_in_window(Game& game, const DesktopRunOptions& options,
+                         const std::function<int()>& run_script) {
+    render::DesktopPlatform platform(window_options(game, options));
+    platform.attach(game.engine());
+    set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });
+    int code = run_script();
+    set_screenshot_writer(nullptr);
+    return code;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Runs a Game in a window on real time: the desktop loop of `zorvane` without --headless.
+
+#include <functional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/Game.h"
+
+struct DesktopRunOptions {
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    // Game seconds from launch (the engine's unscaled clock) and a PNG file.
+    std::vector<std::pair<double, std::string>> screenshots;
+    // Game seconds, then window pixels from the top-left: a left click sent through SDL's queue.
+    std::vector<std::tuple<double, int, int>> clicks;
+    double quit_after = -1;  // game seconds; below 0: until the window closes or the game quits
+    bool stats = false;      // print frames per second and frame-time percentiles at exit
+};
+
+// Opens the window, lets `open_first_scene` load the first scene (with the window's audio in
+// place) and plays until the end. Returns the exit code.
+int run_desktop(Game& game, const DesktopRunOptions& options,
+                const std::function<bool()>& open_first_scene);
+
+// Runs an automation script with the window open (each frame is drawn; `screenshot` works).
+int run_script_in_window(Game& game, const DesktopRunOptions& options,
+                         const std::function<int()>& run_script);
+
+// The frame statistics that --stats prints, from the frame times in seconds.
+struct FrameStats {
+    size_t frames = 0;
+    double fps = 0;
+    double p50_ms = 0;
+    double p99_ms = 0;
+};
+FrameStats frame_stats(std::vector<double> frame_seconds, double wall_seconds);

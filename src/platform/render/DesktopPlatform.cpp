@@ -1,0 +1,299 @@
+#include "DesktopPlatform.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Png.h"
+#include "platform/input/DriveInput.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Ui.h"
+
+namespace render {
+
+using engine::Object;
+
+DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
+    // Touches arrive as touches; SDL must not also turn them into mouse events.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+        throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    window_ = SDL_CreateWindow("Zorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               options.width, options.height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        std::string why = SDL_GetError();
+        SDL_Quit();
+        throw std::runtime_error("cannot open the window: " + why);
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(window_);
+        SDL_Quit();
+        throw std::runtime_error("cannot get OpenGL 3.3: " + why);
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    logging::info("OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
+                  reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // Typing is on only while a text entry has the focus.
+    SDL_StopTextInput();
+    renderer_ = std::make_unique<Renderer>(options.font_dir, false);
+    audio_ = std::make_unique<MixerAudio>(options.sound_names);
+    refresh_size();
+}
+
+DesktopPlatform::~DesktopPlatform() {
+    detach();
+    engine::DriveInput::device() = {};
+    if (gamepad_) SDL_GameControllerClose(gamepad_);
+    audio_.reset();
+    renderer_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+void DesktopPlatform::attach(engine::Engine& engine) {
+    engine_ = &engine;
+    engine.add_system(this);
+    if (audio_->ok()) engine::set_audio_backend(audio_.get());
+}
+
+void DesktopPlatform::detach() {
+    if (!engine_) return;
+    if (engine::audio_backend() == audio_.get()) engine::set_audio_backend(nullptr);
+    engine_->remove_system(this);
+    engine_ = nullptr;
+}
+
+void DesktopPlatform::refresh_size() {
+    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    engine::Input::get().set_screen_size(width_, height_);
+}
+
+engine::Vec3 DesktopPlatform::to_pixels(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float kx = ww > 0 ? static_cast<float>(width_) / ww : 1;
+    float ky = wh > 0 ? static_cast<float>(height_) / wh : 1;
+    return {x * kx, height_ - y * ky, 0};
+}
+
+void DesktopPlatform::input() {
+    SDL_Event e;
+    // A text entry that was hidden or disabled since the last frame no longer takes the keys.
+    if (Object* o = focused_.get()) {
+        auto* entry = o->get_component<engine::TextEntry>();
+        if (!o->active_in_hierarchy() || !entry || !entry->enabled()) {
+            focused_ = nullptr;
+            SDL_StopTextInput();
+        }
+    }
+    while (SDL_PollEvent(&e)) handle(e);
+    fill_drive_input();
+}
+
+void DesktopPlatform::fill_drive_input() {
+    engine::DriveInput& drive = engine::DriveInput::device();
+    drive = {};
+    // While the player types a name the keys are letters, not pedals.
+    if (focused_) return;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keys[a] || keys[b]; };
+    float throttle = (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f) -
+                     (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f);
+    float steer = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) -
+                  (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
+    float brake = keys[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
+    if (gamepad_) {
+        auto axis = [&](SDL_GameControllerAxis a) {
+            return static_cast<float>(SDL_GameControllerGetAxis(gamepad_, a)) / 32767.0f;
+        };
+        // A small dead zone: sticks rarely rest at exactly zero.
+        float stick = axis(SDL_CONTROLLER_AXIS_LEFTX);
+        if (steer == 0 && std::fabs(stick) > 0.15f) steer = std::clamp(stick, -1.0f, 1.0f);
+        float pedals =
+            axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        if (throttle == 0 && std::fabs(pedals) > 0.05f) throttle = std::clamp(pedals, -1.0f, 1.0f);
+        if (SDL_GameControllerGetButton(gamepad_, SDL_CONTROLLER_BUTTON_A)) brake = 1;
+    }
+    drive.throttle = brake > 0 ? 0 : throttle;
+    drive.steer = steer;
+    drive.brake = brake;
+    drive.tilt = steer;
+}
+
+void DesktopPlatform::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            close_requested_ = true;
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (!gamepad_) gamepad_ = SDL_GameControllerOpen(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (gamepad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gamepad_)) ==
+                                e.cdevice.which) {
+                SDL_GameControllerClose(gamepad_);
+                gamepad_ = nullptr;
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refresh_size();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+                auto p = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                mouse_down_ = true;
+                pointer_down(0, p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && mouse_down_) {
+                auto p = to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                pointer_move(0, p.x, p.y);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT &&
+                mouse_down_) {
+                auto p = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                mouse_down_ = false;
+                pointer_up(0, p.x, p.y);
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // The mouse is touch 0; fingers follow it.
+            int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
+            float x = e.tfinger.x * static_cast<float>(width_);
+            float y = static_cast<float>(height_) - e.tfinger.y * static_cast<float>(height_);
+            if (e.type == SDL_FINGERDOWN) pointer_down(id, x, y);
+            if (e.type == SDL_FINGERMOTION) pointer_move(id, x, y);
+            if (e.type == SDL_FINGERUP) pointer_up(id, x, y);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (auto* o = focused_.get())
+                if (auto* entry = o->get_component<engine::TextEntry>())
+                    entry->set_text(entry->text + e.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11) {
+                toggle_fullscreen();
+            } else if (Object* o = focused_.get()) {
+                auto* entry = o->get_component<engine::TextEntry>();
+                if (e.key.keysym.sym == SDLK_BACKSPACE && entry && !entry->text.empty()) {
+                    std::string t = entry->text;
+                    // Drop the whole last UTF-8 character.
+                    size_t cut = t.size() - 1;
+                    while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
+                    entry->set_text(t.substr(0, cut));
+                } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) {
+                    focused_ = nullptr;
+                    SDL_StopTextInput();
+                }
+            } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+                back_key();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void DesktopPlatform::pointer_down(int id, float x, float y) {
+    engine::Input::get().touch_begin(id, {x, y, 0});
+    if (!engine_ || pressed_) return;
+    auto items = layout_ui(engine_->scene(), width_, height_);
+    pressed_ = button_at(items, x, y);
+    Object* entry = text_entry_at(items, x, y);
+    if (entry != focused_.get()) {
+        focused_ = entry;
+        if (entry)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+}
+
+void DesktopPlatform::pointer_move(int id, float x, float y) {
+    engine::Input::get().touch_move(id, {x, y, 0});
+}
+
+void DesktopPlatform::pointer_up(int id, float x, float y) {
+    engine::Input::get().touch_end(id, {x, y, 0});
+    Object* down_on = pressed_.get();
+    pressed_ = nullptr;
+    if (!engine_ || !down_on) return;
+    // A click is a press and a release on the same button, as on any button on any screen.
+    auto items = layout_ui(engine_->scene(), width_, height_);
+    if (button_at(items, x, y) != down_on) return;
+    if (auto* b = down_on->get_component<engine::Button>()) b->click();
+}
+
+void DesktopPlatform::back_key() {
+    if (!engine_) return;
+    if (Object* o = back_button(layout_ui(engine_->scene(), width_, height_)))
+        o->get_component<engine::Button>()->click();
+}
+
+void DesktopPlatform::toggle_fullscreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    refresh_size();
+}
+
+void DesktopPlatform::late_frame() {
+    if (!engine_) return;
+    audio_->follow_volumes();
+    renderer_->draw(engine_->scene(), width_, height_, pressed_.get(), focused_.get());
+    SDL_GL_SwapWindow(window_);
+}
+
+std::string DesktopPlatform::screenshot(const std::string& path) {
+    if (!engine_) return "the window is not attached to a game";
+    renderer_->draw(engine_->scene(), width_, height_, pressed_.get(), focused_.get());
+    std::vector<std::uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL reads bottom row first; PNG wants the top first. The window has no transparency.
+    std::vector<std::uint8_t> flipped(pixels.size());
+    size_t row = static_cast<size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(pixels.data() + (height_ - 1 - y) * row, row, flipped.data() + y * row);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    return write_png(path, width_, height_, flipped);
+}
+
+void DesktopPlatform::push_click(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = SDL_GetWindowID(window_);
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = SDL_GetWindowID(window_);
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = x;
+        b.button.y = y;
+        SDL_PushEvent(&b);
+    }
+}
+
+}  // namespace render

@@ -1,0 +1,77 @@
+#pragma once
+// The window build's side of the engine: an SDL2 window with an OpenGL 3.3 core context, the
+// renderer, SDL2_mixer audio and input. As an engine System it reads events at the start of each
+// frame (the mouse as the first touch, SDL touches as further touches, clicks on buttons, typing
+// into text entries, Esc, F11, the driving keys and the gamepad) and draws at its end. Game code
+// never sees any of it.
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "MixerAudio.h"
+#include "Renderer.h"
+#include "platform/engine/Engine.h"
+
+namespace render {
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    std::filesystem::path font_dir;
+    std::filesystem::path sound_names;  // see MixerAudio
+};
+
+class DesktopPlatform : public engine::System {
+  public:
+    // Opens the window; throws std::runtime_error with the reason when it cannot.
+    explicit DesktopPlatform(const WindowOptions& options);
+    ~DesktopPlatform() override;
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+
+    // Attaches to an engine: becomes one of its systems and its audio backend.
+    void attach(engine::Engine& engine);
+    void detach();
+
+    void input() override;
+    void late_frame() override;
+
+    // The window's close button (or the system asked to quit).
+    bool close_requested() const { return close_requested_; }
+    void toggle_fullscreen();
+    // Draws the current scene again and writes it as PNG; an error message, empty on success.
+    std::string screenshot(const std::string& path);
+    // Queues a mouse click at window pixels (x from the left, y from the top), delivered through
+    // SDL's event queue exactly like a real one.
+    void push_click(int x, int y);
+
+  private:
+    void handle(const SDL_Event& e);
+    void pointer_down(int id, float x, float y);
+    void pointer_move(int id, float x, float y);
+    void pointer_up(int id, float x, float y);
+    void back_key();
+    // Driving keys (WASD or arrows, Space) and the first gamepad into engine::DriveInput.
+    void fill_drive_input();
+    void refresh_size();
+    // Window coordinates (top-left origin) to drawable pixels from the bottom-left.
+    engine::Vec3 to_pixels(float x, float y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<MixerAudio> audio_;
+    engine::Engine* engine_ = nullptr;
+    int width_ = 0, height_ = 0;  // drawable pixels
+    bool close_requested_ = false;
+    engine::ObjRef pressed_;  // the button the pointer went down on
+    engine::ObjRef focused_;  // the text entry being typed into
+    bool mouse_down_ = false;
+    SDL_GameController* gamepad_ = nullptr;
+};
+
+}  // namespace render

@@ -1,0 +1,159 @@
+#include "MixerAudio.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "Synth.h"
+#include "platform/log/Log.h"
+
+namespace render {
+
+void render_loop(const std::vector<std::int16_t>& clip, double& position, float pitch,
+                 std::int16_t* out, int frames) {
+    auto length = static_cast<double>(clip.size() / 2);
+    if (length < 1) {
+        std::fill(out, out + frames * 2, std::int16_t{0});
+        return;
+    }
+    double step = pitch > 0 ? pitch : 0;
+    for (int i = 0; i < frames; ++i) {
+        auto a = static_cast<size_t>(position);
+        size_t b = a + 1 < clip.size() / 2 ? a + 1 : 0;
+        double t = position - static_cast<double>(a);
+        for (int ch = 0; ch < 2; ++ch)
+            out[2 * i + ch] =
+                static_cast<std::int16_t>(clip[2 * a + ch] * (1 - t) + clip[2 * b + ch] * t);
+        position += step;
+        while (position >= length) position -= length;
+    }
+}
+
+void MixerAudio::voice_effect(int, void* stream, int length, void* data) {
+    auto* voice = static_cast<Voice*>(data);
+    render_loop(*voice->clip, voice->position, voice->pitch.load(),
+                static_cast<std::int16_t*>(stream), length / 4);
+}
+
+MixerAudio::MixerAudio(const std::filesystem::path& sound_names) {
+    if (!sound_names.empty() && std::filesystem::exists(sound_names)) {
+        std::ifstream in(sound_names);
+        auto data = nlohmann::json::parse(in, nullptr, false);
+        if (data.is_discarded() || !data.contains("names") || !data["names"].is_object()) {
+            logging::error(sound_names.string(), ": not JSON with a \"names\" object; ignored");
+        } else {
+            for (auto& [name, sound] : data["names"].items()) {
+                if (sound.is_string())
+                    names_[name] = sound.get<std::string>();
+                else
+                    logging::error(sound_names.string(), ": sound of '", name, "' is not a text");
+            }
+        }
+    }
+    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+        logging::warn("no audio device (", Mix_GetError(), "); the game plays silent");
+        return;
+    }
+    Mix_AllocateChannels(32);
+    silence_.assign(4096 * 2, 0);
+    silent_chunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silence_.data()),
+                                      static_cast<Uint32>(silence_.size() * 2));
+    open_ = true;
+}
+
+MixerAudio::~MixerAudio() {
+    if (!open_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, clip] : clips_)
+        if (clip.chunk) Mix_FreeChunk(clip.chunk);
+    if (silent_chunk_) Mix_FreeChunk(silent_chunk_);
+    Mix_CloseAudio();
+}
+
+Mix_Chunk* MixerAudio::chunk(const std::string& name) {
+    auto it = clips_.find(name);
+    if (it == clips_.end()) {
+        Clip clip;
+        auto alias = names_.find(name);
+        clip.samples = synthesize_clip(alias == names_.end() ? name : alias->second);
+        if (clip.samples.empty())
+            logging::warn("no sound is made for clip '", name, "'; it stays silent");
+        else
+            clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
+                                           static_cast<Uint32>(clip.samples.size() * 2));
+        it = clips_.emplace(name, std::move(clip)).first;
+    }
+    return it->second.chunk;
+}
+
+int MixerAudio::start(engine::AudioSource& source, const std::string& clip, bool loop, bool main) {
+    if (!open_) return -1;
+    Mix_Chunk* c = chunk(clip);
+    if (!c) return -1;
+    std::unique_ptr<Voice> voice;
+    if (loop) {
+        voice = std::make_unique<Voice>();
+        voice->clip = &clips_[clip].samples;
+        voice->pitch = source.pitch;
+    }
+    int channel = Mix_PlayChannel(-1, voice ? silent_chunk_ : c, loop ? -1 : 0);
+    if (channel < 0) return -1;  // every channel busy: this sound is dropped
+    // A channel comes back once its sound is over; whatever it played before is gone.
+    std::erase_if(playing_, [&](const Playing& p) { return p.channel == channel; });
+    if (voice) Mix_RegisterEffect(channel, voice_effect, nullptr, voice.get());
+    Mix_Volume(channel, static_cast<int>(source.effective_volume() * MIX_MAX_VOLUME));
+    playing_.push_back(
+        {channel, engine::WeakRef<engine::AudioSource>(&source), main, std::move(voice)});
+    return channel;
+}
+
+void MixerAudio::play(engine::AudioSource& source) {
+    stop(source);
+    start(source, source.clip, source.loop, true);
+}
+
+void MixerAudio::stop(engine::AudioSource& source) {
+    for (auto& p : playing_)
+        if (p.main && p.source.get() == &source) {
+            Mix_HaltChannel(p.channel);
+            p.channel = -1;
+        }
+    std::erase_if(playing_, [](const Playing& p) { return p.channel < 0; });
+}
+
+void MixerAudio::play_one_shot(engine::AudioSource& source, const std::string& clip) {
+    start(source, clip, false, false);
+}
+
+void MixerAudio::update(engine::AudioSource& source) {
+    for (auto& p : playing_)
+        if (p.source.get() == &source) {
+            Mix_Volume(p.channel, static_cast<int>(source.effective_volume() * MIX_MAX_VOLUME));
+            if (p.voice) p.voice->pitch = source.pitch;
+        }
+}
+
+void MixerAudio::forget(engine::AudioSource& source) {
+    for (auto& p : playing_)
+        if (p.source.get() == &source) {
+            Mix_HaltChannel(p.channel);
+            p.channel = -1;
+        }
+    std::erase_if(playing_, [](const Playing& p) { return p.channel < 0; });
+}
+
+void MixerAudio::follow_volumes() {
+    for (auto& p : playing_) {
+        engine::AudioSource* s = p.source.get();
+        if (!s || !Mix_Playing(p.channel)) {
+            if (s == nullptr) Mix_HaltChannel(p.channel);
+            p.channel = -1;
+            continue;
+        }
+        Mix_Volume(p.channel, static_cast<int>(s->effective_volume() * MIX_MAX_VOLUME));
+        if (p.voice) p.voice->pitch = s->pitch;
+    }
+    std::erase_if(playing_, [](const Playing& p) { return p.channel < 0; });
+}
+
+}  // namespace render

@@ -1,0 +1,90 @@
+#pragma once
+// Draws a scene with OpenGL 3.3 core (the shaders also build as GLES 3.0): the 3D view of the top
+// camera from Shape, Light and Environment components, then every Canvas on top. Needs a current
+// GL context.
+
+#include <SDL_ttf.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UiLayout.h"
+#include "platform/engine/Engine.h"
+#include "platform/visual/Visual.h"
+
+namespace render {
+
+// Column-major 4x4, as GL takes it.
+struct Mat4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+class Renderer {
+  public:
+    // `font_dir` holds DejaVuSans.ttf and DejaVuSans-Bold.ttf. `gles` picks the shader dialect.
+    Renderer(const std::filesystem::path& font_dir, bool gles);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws one frame into the current framebuffer of `width` x `height` pixels. `pressed` is the
+    // button held down under the pointer (drawn darker), `focused` the text entry being typed in.
+    void draw(const engine::Scene& scene, int width, int height, const engine::Object* pressed,
+              const engine::Object* focused);
+
+  private:
+    struct Mesh {
+        unsigned vao = 0, vbo = 0, ibo = 0;
+        int count = 0;
+    };
+    struct TextTexture {
+        unsigned texture = 0;
+        int w = 0, h = 0;
+        unsigned long long used = 0;
+    };
+
+    void draw_world(const engine::Scene& scene, int width, int height);
+    void draw_snow(const float* view_proj, const engine::Vec3& eye, float seconds);
+    // Draws the interface from item `first` on (those under it are hidden).
+    void draw_ui(int width, int height, const engine::Object* pressed,
+                 const engine::Object* focused, size_t first);
+    void draw_rect(const Rect& r, const engine::Color& c, float radius, float clip = 1,
+                   unsigned texture = 0);
+    // Part of an element with one of the interface programs.
+    void draw_piece(int kind, const Rect& whole, const Rect& piece, const engine::Color& c,
+                    float radius, unsigned texture);
+    void draw_text(const std::string& text, const Rect& r, float px, const engine::Color& color,
+                   const std::string& align, bool bold);
+    TextTexture* text_texture(const std::string& text, int px, int wrap, bool bold, int align);
+    TTF_Font* font(int px, bool bold);
+    void sweep_text_cache();
+
+    std::filesystem::path font_dir_;
+    enum { kFlat, kRounded, kTextured };
+    unsigned world_program_ = 0, snow_program_ = 0;
+    unsigned ui_programs_[3] = {};
+    unsigned current_ui_program_ = 0;
+    bool blending_ = false;
+    Mesh meshes_[5];
+    unsigned quad_vao_ = 0, quad_vbo_ = 0, snow_vao_ = 0, snow_vbo_ = 0;
+    int snow_count_ = 0;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    bool font_missing_logged_ = false;
+    std::map<std::string, TextTexture> text_cache_;
+    std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
+    std::vector<UiItem> items_;
+    struct Draw {
+        Mat4 model;
+        float normal[9];
+        const engine::Shape* shape;
+        float distance;  // squared, from the eye
+    };
+    std::vector<Draw> draws_;  // kept between frames to save the allocations
+    unsigned long long frame_ = 0;
+    int screen_w_ = 0, screen_h_ = 0;
+};
+
+}  // namespace render

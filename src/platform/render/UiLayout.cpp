@@ -1,0 +1,94 @@
+#include "UiLayout.h"
+
+#include <algorithm>
+
+#include "platform/ui/Ui.h"
+#include "platform/visual/Visual.h"
+
+namespace render {
+
+using engine::Object;
+
+namespace {
+
+void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
+             std::vector<UiItem>& out) {
+    if (!o.active_in_hierarchy()) return;
+    Rect r = parent;
+    if (auto* ui = o.get_component<engine::UiRect>(); ui && ui->enabled()) {
+        float x0 = parent.x + parent.w * ui->anchor_min.x + ui->offset_min.x * base * sx;
+        float y0 = parent.y + parent.h * ui->anchor_min.y + ui->offset_min.y * base * sy;
+        float x1 = parent.x + parent.w * ui->anchor_max.x + ui->offset_max.x * base * sx;
+        float y1 = parent.y + parent.h * ui->anchor_max.y + ui->offset_max.y * base * sy;
+        r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    const engine::Vec3& s = o.local_scale();
+    if (s.x != 1 || s.y != 1) {
+        float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+        r.w *= s.x;
+        r.h *= s.y;
+        r.x = cx - r.w / 2;
+        r.y = cy - r.h / 2;
+        sx *= s.x;
+        sy *= s.y;
+    }
+    out.push_back({&o, r, base * std::min(sx, sy)});
+    for (auto& child : o.children()) lay_out(*child, r, sx, sy, base, out);
+}
+
+void find_canvases(Object& o, std::vector<std::pair<engine::Canvas*, Object*>>& out) {
+    if (!o.active_in_hierarchy()) return;
+    if (auto* c = o.get_component<engine::Canvas>(); c && c->enabled()) {
+        out.push_back({c, &o});
+        return;  // a canvas inside a canvas is laid out as part of its parent
+    }
+    for (auto& child : o.children()) find_canvases(*child, out);
+}
+
+bool usable(const engine::Button* b) {
+    return b && b->enabled() && b->pressable();
+}
+
+}  // namespace
+
+std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height) {
+    std::vector<std::pair<engine::Canvas*, Object*>> canvases;
+    for (auto& root : scene.roots()) find_canvases(*root, canvases);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](auto& a, auto& b) { return a.first->sort_order < b.first->sort_order; });
+    std::vector<UiItem> items;
+    for (auto& [canvas, object] : canvases) {
+        float rw = canvas->reference_width > 0 ? canvas->reference_width : 1280;
+        float rh = canvas->reference_height > 0 ? canvas->reference_height : 720;
+        float base = std::min(width / rw, height / rh);
+        Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+        items.push_back({object, screen, base});
+        for (auto& child : object->children()) lay_out(*child, screen, 1, 1, base, items);
+    }
+    return items;
+}
+
+Object* button_at(const std::vector<UiItem>& items, float x, float y) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->rect.contains(x, y) && usable(it->object->get_component<engine::Button>()))
+            return it->object;
+    return nullptr;
+}
+
+Object* text_entry_at(const std::vector<UiItem>& items, float x, float y) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        auto* entry = it->object->get_component<engine::TextEntry>();
+        if (entry && entry->enabled() && it->rect.contains(x, y)) return it->object;
+    }
+    return nullptr;
+}
+
+Object* back_button(const std::vector<UiItem>& items) {
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->object->get_component<engine::BackKey>() &&
+            usable(it->object->get_component<engine::Button>()))
+            return it->object;
+    return nullptr;
+}
+
+}  // namespace render

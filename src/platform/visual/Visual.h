@@ -1,0 +1,114 @@
+#pragma once
+// Renderer-neutral components that say what the 3D view shows (shapes, the light, fog and snow)
+// and a few interface helpers the window build reads (the Esc key, state tweens). They hold only
+// state; the desktop renderer draws them and the headless build simply carries them.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+enum class ShapeKind { box, cylinder, sphere, capsule, plane };
+enum class Material { matte, glossy, emissive };
+
+// A simple mesh drawn at its object's place. `size` is the whole extent in world units along x,
+// y and z (a cylinder of size 1, 2, 1 is one unit wide and two high); the object's scale
+// multiplies it. `offset` moves the mesh in the object's own space, so one object can carry a
+// body and, on children, its wheels.
+class Shape : public Component {
+  public:
+    std::string kind = "box";  // box, cylinder, sphere, capsule or plane
+    Vec3 size{1, 1, 1};
+    Vec3 offset;
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    std::string material = "matte";  // matte, glossy or emissive
+
+    // The parsed kind and material; unknown words read as box and matte (logged once).
+    ShapeKind shape_kind() const { return kind_; }
+    Material material_kind() const { return material_; }
+
+    void on_create() override;
+    static void reflect(ClassBuilder<Shape>& c);
+
+  private:
+    ShapeKind kind_ = ShapeKind::box;
+    Material material_ = Material::matte;
+};
+
+// The sun: shines along its object's forward direction. The first active one is used.
+class Light : public Component {
+  public:
+    Color color{1, 0.97f, 0.9f, 1};
+    float intensity = 1;
+    Color ambient{0.38f, 0.42f, 0.5f, 1};
+
+    static void reflect(ClassBuilder<Light>& c);
+};
+
+// Weather of a scene: distance fog and falling snow. The first active one is used.
+class Environment : public Component {
+  public:
+    Color fog_color{0.8f, 0.85f, 0.9f, 1};
+    float fog_density = 0;  // 0: no fog; about 0.02 is a light haze, 0.06 a snowstorm
+    bool snow = false;
+
+    static void reflect(ClassBuilder<Environment>& c);
+};
+
+// Marks the button that the Esc key presses (back, pause) while it is shown and pressable.
+class BackKey : public Component {
+  public:
+    static void reflect(ClassBuilder<BackKey>& c);
+};
+
+// Shows and hides objects from button bindings (small menus and test screens).
+class PanelSwitch : public Component {
+  public:
+    void show(Object* target);
+    void hide(Object* target);
+    static void reflect(ClassBuilder<PanelSwitch>& c);
+};
+
+// Where an object goes while its Animator is in a state: scale, position offset and turn (Euler
+// degrees), both from where the object was when the tween started, and the alpha of its Image
+// (below 0: left as it is). Entering a listed state moves there from the current look over the
+// state's duration; `round_trip` goes there and comes back within it (a fade through black);
+// `pulse` makes a looping state breathe by that share of its scale.
+struct TweenPose {
+    static constexpr const char* record_name = "TweenPose";
+    std::string state;
+    Vec3 scale{1, 1, 1};
+    Vec3 move;
+    Vec3 turn;
+    float alpha = -1;
+    bool round_trip = false;
+    float pulse = 0;
+    static void reflect(RecordBuilder<TweenPose>& r);
+};
+
+class StateTween : public Component {
+  public:
+    std::vector<TweenPose> poses;
+
+    void on_start() override;
+    void on_frame() override;
+    static void reflect(ClassBuilder<StateTween>& c);
+
+  private:
+    const TweenPose* pose_for(const std::string& state) const;
+
+    std::string state_;  // the state the running tween heads for
+    int entries_ = -1;
+    Vec3 home_;  // local position and rotation before any move
+    Quat home_rotation_;
+    // The look when the running tween began, and now.
+    Vec3 from_scale_{1, 1, 1}, from_move_, from_turn_;
+    float from_alpha_ = 1;
+    Vec3 cur_scale_{1, 1, 1}, cur_move_, cur_turn_;
+};
+
+void register_visual_classes(Registry& registry);
+
+}  // namespace engine

@@ -1,0 +1,420 @@
+// The window build's pieces that can be checked without a window: interface layout and hits,
+// meshes, sounds, audio volumes, tweens, frame statistics and the headless screenshot command.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include <epoxy/gl.h>
+#include "app/Game.h"
+#include "app/Script.h"
+#include "app/desktop/DesktopRun.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
+#include "platform/engine/Camera.h"
+
+#include "platform/render/Meshes.h"
+#include "platform/render/MixerAudio.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Synth.h"
+#include "platform/render/UiLayout.h"
+#include "platform/ui/Ui.h"
+#include "platform/visual/Visual.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+json rect(json amin, json amax, json omin, json omax) {
+    return {{"class", "UiRect"},
+            {"anchor_min", amin},
+            {"anchor_max", amax},
+            {"offset_min", omin},
+            {"offset_max", omax}};
+}
+
+json button(const std::string& name, json r, bool pressable = true, bool back = false) {
+    json comps = json::array({r, {{"class", "Button"}, {"interactable", pressable}}});
+    if (back) comps.push_back({{"class", "BackKey"}});
+    return {{"name", name}, {"components", comps}};
+}
+
+class DesktopTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { register_all_classes(); }
+
+    Engine& make(json objects) {
+        Content content;
+        content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
+        eng_ = std::make_unique<Engine>(std::move(content));
+        EXPECT_TRUE(eng_->load_scene_now(0));
+        return *eng_;
+    }
+    Object* find(const std::string& path) { return eng_->scene().find(path); }
+    const render::UiItem* item(const std::vector<render::UiItem>& items, const std::string& path) {
+        for (auto& i : items)
+            if (i.object == find(path)) return &i;
+        return nullptr;
+    }
+
+    std::unique_ptr<Engine> eng_;
+};
+
+// A canvas of 1280 x 720 with a bar stretched along the bottom and a centred 200 x 100 box.
+json layout_scene() {
+    return json::array(
+        {{{"name", "UI"},
+          {"components", json::array({{{"class", "Canvas"}}})},
+          {"children",
+           json::array({{{"name", "bar"},
+                         {"components",
+                          json::array({rect({0, 0, 0}, {1, 0, 0}, {10, 0, 0}, {-10, 50, 0})})}},
+                        {{"name", "box"},
+                         {"components", json::array({rect({0.5, 0.5, 0}, {0.5, 0.5, 0},
+                                                          {-100, -50, 0}, {100, 50, 0})})},
+                         {"children", json::array({{{"name", "fill"}}})}}})}}});
+}
+
+TEST_F(DesktopTest, AnchorsHoldAtAnySizeAndAspect) {
+    make(layout_scene());
+    struct Case {
+        int w, h;
+        render::Rect bar, box;
+    };
+    const Case cases[] = {
+        {1280, 720, {10, 0, 1260, 50}, {540, 310, 200, 100}},
+        // Twice the size: everything doubles.
+        {2560, 1440, {20, 0, 2520, 100}, {1080, 620, 400, 200}},
+        // Square window: the reference frame fits the width (scale 1000/1280); the bar still
+        // spans the width and the box stays centred.
+        {1000, 1000, {7.8125f, 0, 984.375f, 39.0625f}, {421.875f, 460.9375f, 156.25f, 78.125f}},
+    };
+    for (const Case& c : cases) {
+        auto items = render::layout_ui(eng_->scene(), c.w, c.h);
+        for (auto [path, want] : {std::pair{"/UI/bar", c.bar}, std::pair{"/UI/box", c.box}}) {
+            const render::UiItem* it = item(items, path);
+            ASSERT_NE(it, nullptr) << path;
+            EXPECT_NEAR(it->rect.x, want.x, 0.01) << path << " at " << c.w << "x" << c.h;
+            EXPECT_NEAR(it->rect.y, want.y, 0.01) << path << " at " << c.w << "x" << c.h;
+            EXPECT_NEAR(it->rect.w, want.w, 0.01) << path << " at " << c.w << "x" << c.h;
+            EXPECT_NEAR(it->rect.h, want.h, 0.01) << path << " at " << c.w << "x" << c.h;
+        }
+        // Without a UiRect an element fills its parent.
+        EXPECT_NEAR(item(items, "/UI/box/fill")->rect.w, c.box.w, 0.01);
+    }
+}
+
+TEST_F(DesktopTest, ScaleShrinksAnElementAndItsChildrenAboutTheCentre) {
+    make(layout_scene());
+    find("/UI/box")->set_local_scale({0.5f, 0.5f, 1});
+    auto items = render::layout_ui(eng_->scene(), 1280, 720);
+    const render::Rect& r = item(items, "/UI/box/fill")->rect;
+    EXPECT_NEAR(r.x, 590, 0.01);
+    EXPECT_NEAR(r.y, 335, 0.01);
+    EXPECT_NEAR(r.w, 100, 0.01);
+    EXPECT_NEAR(r.h, 50, 0.01);
+}
+
+TEST_F(DesktopTest, PointerHitsTheTopMostShownPressableButton) {
+    json full = rect({0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0});
+    make(json::array(
+        {{{"name", "Low"},
+          {"components", json::array({{{"class", "Canvas"}, {"sort_order", 0}}})},
+          {"children", json::array({button("under", full), button("locked", full, false)})}},
+         {{"name", "High"},
+          {"components", json::array({{{"class", "Canvas"}, {"sort_order", 1}}})},
+          {"children", json::array({button("over", full), button("back", full, true, true)})}},
+         // Listed first but drawn under the canvases above: its sort order is lower.
+         {{"name", "Bottom"},
+          {"components", json::array({{{"class", "Canvas"}, {"sort_order", -1}}})},
+          {"children", json::array({button("floor", full, true, true)})}}}));
+    auto hit = [&] {
+        return render::button_at(render::layout_ui(eng_->scene(), 1280, 720), 640, 360);
+    };
+    auto back = [&] { return render::back_button(render::layout_ui(eng_->scene(), 1280, 720)); };
+    EXPECT_EQ(hit(), find("/High/back"));
+    EXPECT_EQ(back(), find("/High/back"));
+    find("/High/back")->set_active(false);
+    EXPECT_EQ(hit(), find("/High/over"));
+    EXPECT_EQ(back(), find("/Bottom/floor"));
+    find("/High")->set_active(false);
+    // "locked" is on top in its canvas but cannot be pressed.
+    EXPECT_EQ(hit(), find("/Low/under"));
+    find("/Low/under")->get_component<Button>()->set_enabled(false);
+    find("/Bottom/floor")->get_component<Button>()->set_pressable(false);
+    EXPECT_EQ(hit(), nullptr);
+    EXPECT_EQ(back(), nullptr);
+    EXPECT_EQ(render::button_at(render::layout_ui(eng_->scene(), 1280, 720), -5, 360), nullptr);
+}
+
+TEST_F(DesktopTest, PanelSwitchShowsAndHidesFromBindings) {
+    make(json::array(
+        {{{"name", "UI"},
+          {"components", json::array({{{"class", "PanelSwitch"}}})},
+          {"children", json::array({{{"name", "a"}}, {{"name", "b"}, {"active", false}}})}},
+         {{"name", "go"},
+          {"components",
+           json::array({{{"class", "Button"},
+                         {"on_click", json::array({{{"target", "/UI"},
+                                                    {"class", "PanelSwitch"},
+                                                    {"op", "hide"},
+                                                    {"arg", {{"object", "/UI/a"}}}},
+                                                   {{"target", "/UI"},
+                                                    {"class", "PanelSwitch"},
+                                                    {"op", "show"},
+                                                    {"arg", {{"object", "/UI/b"}}}}})}}})}}}));
+    find("/go")->get_component<Button>()->click();
+    EXPECT_FALSE(find("/UI/a")->active_in_hierarchy());
+    EXPECT_TRUE(find("/UI/b")->active_in_hierarchy());
+}
+
+TEST_F(DesktopTest, StateTweenMovesToEachStatesPoseOverItsDuration) {
+    make(json::array(
+        {{{"name", "panel"},
+          {"components",
+           json::array(
+               {{{"class", "Image"}, {"color", {1, 1, 1, 0.8}}},
+                {{"class", "Animator"},
+                 {"states", json::array({{{"name", "open"}, {"duration", 0.5}},
+                                         {{"name", "closed"}, {"duration", 0.5}},
+                                         {{"name", "fade"}, {"duration", 1}},
+                                         {{"name", "pulse"}, {"duration", 1}, {"loop", true}}})}},
+                {{"class", "StateTween"},
+                 {"poses", json::array({{{"state", "closed"},
+                                         {"scale", {0, 0, 1}},
+                                         {"move", {0, -100, 0}},
+                                         {"turn", {0, 90, 0}},
+                                         {"alpha", 0}},
+                                        {{"state", "fade"}, {"alpha", 1}, {"round_trip", true}},
+                                        {{"state", "pulse"}, {"pulse", 0.2}}})}}})}}}));
+    Object* panel = find("/panel");
+    auto* anim = panel->get_component<Animator>();
+    auto* img = panel->get_component<Image>();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) eng_->frame(0.05);
+    };
+    frames(3);
+    EXPECT_FLOAT_EQ(panel->local_scale().x, 1);  // "open" has no pose: nothing moves
+    EXPECT_FLOAT_EQ(img->color.a, 0.8f);
+    anim->play("closed");
+    frames(5);  // half way (0.25 of 0.5 s): eased to a half
+    EXPECT_NEAR(panel->local_scale().x, 0.5f, 0.05f);
+    frames(10);
+    EXPECT_NEAR(panel->local_scale().x, 0, 1e-4);
+    EXPECT_NEAR(panel->local_position().y, -100, 1e-3);
+    EXPECT_NEAR(panel->local_rotation().to_euler().y, 90, 1e-2);
+    EXPECT_NEAR(img->color.a, 0, 1e-4);
+    // There and back: opaque half way, clear again at the end; the pose's scale is 1.
+    anim->play("fade");
+    frames(10);
+    EXPECT_NEAR(img->color.a, 1, 1e-3);
+    EXPECT_NEAR(panel->local_scale().x, 1, 1e-3);
+    frames(10);
+    EXPECT_NEAR(img->color.a, 0, 1e-3);
+    // A paused game holds the tween where it is.
+    anim->play("pulse");
+    eng_->set_time_scale(0);
+    frames(10);
+    EXPECT_NEAR(panel->local_scale().x, 1, 1e-4);
+    eng_->set_time_scale(1);
+    frames(10);  // half a breath: the largest
+    EXPECT_NEAR(panel->local_scale().x, 1.2f, 0.01f);
+    EXPECT_NEAR(img->color.a, 0, 1e-4);  // no alpha in the pose: left alone
+}
+
+TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
+    using engine::ShapeKind;
+    for (auto kind : {ShapeKind::box, ShapeKind::cylinder, ShapeKind::sphere, ShapeKind::capsule,
+                      ShapeKind::plane}) {
+        render::MeshData m = render::make_mesh(kind);
+        ASSERT_FALSE(m.indices.empty());
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        for (auto& v : m.vertices) {
+            EXPECT_LE(std::fabs(v.position.x), 0.5001f);
+            EXPECT_LE(std::fabs(v.position.y), 0.5001f);
+            EXPECT_LE(std::fabs(v.position.z), 0.5001f);
+        }
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            ASSERT_LT(m.indices[i + 2], m.vertices.size());
+            const auto& a = m.vertices[m.indices[i]];
+            const auto& b = m.vertices[m.indices[i + 1]];
+            const auto& c = m.vertices[m.indices[i + 2]];
+            Vec3 n = cross(b.position - a.position, c.position - a.position);
+            if (n.length() < 1e-6f) continue;  // the poles' slivers
+            // Counter-clockwise from outside: the face normal agrees with the vertex normals.
+            EXPECT_GT(dot(n, a.normal + b.normal + c.normal), 0)
+                << "shape " << static_cast<int>(kind) << " triangle " << i / 3;
+        }
+    }
+}
+
+TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
+    for (const char* name : {"click", "crash", "cry_female", "cry_male", "horn", "horn_3", "engine",
+                             "siren", "searching", "found", "music", "music_2"}) {
+        auto s = render::synthesize_clip(name);
+        ASSERT_FALSE(s.empty()) << name;
+        ASSERT_EQ(s.size() % 2, 0u) << name;
+        int peak = 0;
+        for (auto v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_GT(peak, 3000) << name << " is too quiet";
+    }
+    EXPECT_NE(render::synthesize_clip("music_0"), render::synthesize_clip("music_1"));
+    EXPECT_TRUE(render::synthesize_clip("nope").empty());
+    EXPECT_TRUE(render::synthesize_clip("horn_9").empty());
+    // The engine loop joins without a click: the last sample leads back to the first.
+    auto engine_loop = render::synthesize_clip("engine");
+    EXPECT_LT(std::abs(engine_loop.front() - engine_loop[engine_loop.size() - 2]), 1500);
+}
+
+TEST_F(DesktopTest, PlayingChannelsFollowTheirSourcesVolumeEveryFrame) {
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    {
+        // The scene calls the song by its own name; the names file maps it to one of ours.
+        std::string names = ::testing::TempDir() + "zorvane-sound-names.json";
+        std::ofstream(names) << R"({"names": {"radio_song": "music_1"}})";
+        render::MixerAudio audio(names);
+        ASSERT_TRUE(audio.ok());
+        set_audio_backend(&audio);
+        make(json::array({{{"name", "radio"},
+                           {"components", json::array({{{"class", "AudioSource"},
+                                                        {"clip", "radio_song"},
+                                                        {"loop", true},
+                                                        {"volume", 0.5},
+                                                        {"play_on_awake", true}}})}}}));
+        auto* src = find("/radio")->get_component<AudioSource>();
+        int channel = -1;
+        for (int c = 0; c < 32; ++c)
+            if (Mix_Playing(c)) channel = c;
+        ASSERT_GE(channel, 0);
+        EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
+        // A level follower writes the field directly; the next frame is heard at that level.
+        src->volume = 0.25f;
+        audio.follow_volumes();
+        EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 4);
+        src->volume = 1.2f;  // above 1 plays as full volume
+        audio.follow_volumes();
+        EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME);
+        src->play_one_shot("click");
+        src->stop();  // ends the loop, not the one-shot
+        EXPECT_EQ(Mix_Playing(channel), 0);
+        eng_.reset();
+        set_audio_backend(nullptr);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+TEST(DesktopSynth, LoopsPlayAtAPitchAndWrapAround) {
+    // Four stereo frames: 0, 100, 200, 300 on both sides.
+    std::vector<std::int16_t> clip{0, 0, 100, 100, 200, 200, 300, 300};
+    std::int16_t out[12];
+    double pos = 0;
+    render::render_loop(clip, pos, 1.5f, out, 6);
+    // Frames 0, 1.5, 3, 0.5 (wrapped), 2, 3.5 (half way from the last frame back to the first).
+    const std::int16_t want[6] = {0, 150, 300, 50, 200, 150};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(out[2 * i], want[i]) << i;
+        EXPECT_EQ(out[2 * i + 1], want[i]) << i;
+    }
+    EXPECT_DOUBLE_EQ(pos, 1.0);
+    render::render_loop({}, pos, 1, out, 6);  // nothing to play: silence
+    EXPECT_EQ(out[0], 0);
+}
+
+TEST(DesktopStats, PercentilesOfFrameTimes) {
+    std::vector<double> times;
+    for (int i = 1; i <= 100; ++i) times.push_back(i / 1000.0);  // 1 ms .. 100 ms, shuffled below
+    std::swap(times[0], times[99]);
+    FrameStats s = frame_stats(times, 2.0);
+    EXPECT_EQ(s.frames, 100u);
+    EXPECT_DOUBLE_EQ(s.fps, 50);
+    EXPECT_NEAR(s.p50_ms, 50, 1e-9);
+    EXPECT_NEAR(s.p99_ms, 99, 1e-9);
+    EXPECT_EQ(frame_stats({}, 1).frames, 0u);
+}
+
+TEST(DesktopScreenshot, FailsClearlyWithoutAWindow) {
+    GameOptions options;
+    options.data_dir = ::testing::TempDir() + "zorvane-desktop-shot";
+    Game game(options);
+    std::ostringstream out, err;
+    ScriptRunner runner(game, out, err);
+    EXPECT_NE(runner.execute("screenshot shot.png").find("needs the window"), std::string::npos);
+    EXPECT_EQ(runner.execute("screenshot"), "screenshot FILE");
+}
+
+// Real drawing, in both shader dialects. Needs a display (the CTest runs it under Xvfb).
+class DesktopDrawing : public DesktopTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
+    bool gles = GetParam();
+    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window =
+        SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    {
+        // A green lamp straight ahead of the camera on a blue sky, a red button at the left.
+        make(json::array(
+            {{{"name", "cam"},
+              {"tag", "MainCamera"},
+              {"components", json::array({{{"class", "Camera"}, {"background", "#0000ff"}}})}},
+             {{"name", "lamp"},
+              {"position", {0, 0, 5}},
+              {"components", json::array({{{"class", "Shape"},
+                                           {"size", {2, 2, 2}},
+                                           {"color", "#00ff00"},
+                                           {"material", "emissive"}}})}},
+             {{"name", "UI"},
+              {"components", json::array({{{"class", "Canvas"}}})},
+              {"children",
+               json::array({{{"name", "red"},
+                             {"components", json::array({rect({0, 0.5, 0}, {0, 0.5, 0},
+                                                              {0, -100, 0}, {200, 100, 0}),
+                                                         {{"class", "Image"}, {"color", "#ff0000"}},
+                                                         {{"class", "Button"}}})}}})}}}));
+        render::Renderer renderer(std::string(ZORVANE_CONTENT_DIR) + "/fonts", gles);
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        auto pixel = [](int x, int y) {
+            unsigned char p[4];
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));   // the lamp
+        EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 255}));  // the sky
+        EXPECT_EQ(pixel(20, 90), (std::vector<int>{255, 0, 0}));    // the button
+        // Held down, the button darkens.
+        renderer.draw(eng_->scene(), 320, 180, find("/UI/red"), nullptr);
+        EXPECT_LT(pixel(20, 90)[0], 220);
+        // A close-up camera switched on covers the main view while it is active.
+        Object* closeup = eng_->create_object("closeup");
+        closeup->add_component<Camera>()->background = {1, 1, 0, 1};
+        closeup->set_rotation(Quat::euler({0, 180, 0}));  // looking away from the lamp
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        EXPECT_EQ(pixel(160, 90), (std::vector<int>{255, 255, 0}));
+        closeup->set_active(false);
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, DesktopDrawing, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Gles3" : "Core33"; });
+
+}  // namespace
