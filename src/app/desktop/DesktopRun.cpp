@@ -9,6 +9,7 @@
 #include "Screenshots.h"
 #include "platform/log/Log.h"
 #include "platform/render/DesktopPlatform.h"
+#include "promo/OverlayAds.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ FrameStats frame_stats(std::vector<double> frame_seconds, double wall_seconds) {
 int run_desktop(Game& game, const DesktopRunOptions& options,
                 const std::function<bool()>& open_first_scene) {
     using clock = std::chrono::steady_clock;
+    // A player at the window sees ads as overlays they can close and links open in the browser;
+    // scripts keep the recording stand-ins, so they can finish videos themselves.
+    game.services().ads = std::make_unique<OverlayAds>();
+    game.services().links = std::make_unique<DesktopLinks>();
     render::DesktopPlatform platform(window_options(game, options));
     platform.attach(game.engine());
     set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });
