@@ -4,6 +4,7 @@
 //   autopilot off                 hands the bus back
 //   drive THROTTLE STEER SECONDS  holds the controls (each -1..1) while the game runs SECONDS
 //   brake SECONDS                 full brake, no throttle, while the game runs SECONDS
+//   autopilot play [SECONDS]      plays the current level to its end (AutoplayCommands.cpp)
 // Readers:
 //   near SEL SEL                  distance in metres (expect near /Bus /Gate <= 5)
 //   speed SEL                     km/h of a bus (signed along it) or of any body
@@ -18,6 +19,9 @@
 #include "platform/vehicle/Vehicle.h"
 
 using namespace engine;
+
+// In AutoplayCommands.cpp: plays the current level to its end.
+std::string autopilot_play(ScriptRunner& runner, ScriptArgs& args);
 
 namespace {
 
@@ -73,8 +77,9 @@ void register_vehicle_script_commands() {
     add_script_command("autopilot", [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
         Engine& eng = runner.game().engine();
         auto how = args.next();
+        if (how && how->text == "play") return autopilot_play(runner, args);
         if (!how || (how->text != "to" && how->text != "off"))
-            return "autopilot to SEL, or autopilot off";
+            return "autopilot play [SECONDS], autopilot to SEL, or autopilot off";
         std::string error;
         Object* bus = player_bus(eng, error);
         if (!bus) return error;

@@ -1,0 +1,149 @@
+// Script command that plays the current level to its end through the real controls:
+//
+//   autopilot play [SECONDS]   presses the start panel's play button if it is shown, then drives
+//                              the player's bus to each place the level asks for in turn,
+//                              waiting while the bus is frozen (a stop's sequence), until the
+//                              success panel shows. Fails when the failure panel shows, when no
+//                              road leads on, or after SECONDS of game time (default 900).
+//
+// What "the next place" is depends on the mode: career and snow serve their open stop point. A
+// mode with another kind of goal (a parking bay, a race finish) adds its own `NextGoal`.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "Script.h"
+#include "career/GameStarter.h"
+#include "career/LevelHandle.h"
+#include "career/LevelInterface.h"
+#include "career/passangercontroller.h"
+#include "hud/DrivingInterface.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Ui.h"
+#include "platform/vehicle/Vehicle.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kDefaultLimit = 900;
+
+// The object the bus should drive to now, or nullptr while there is none (between stops, while
+// a sequence runs).
+using NextGoal = std::function<Object*()>;
+
+Object* open_stop() {
+    LevelHandle* route = LevelHandle::instance.get();
+    if (!route) return nullptr;
+    passangercontroller* stop = route->stop(route->counter);
+    if (!stop) return nullptr;
+    Object& o = stop->object();
+    return o.active_in_hierarchy() ? &o : nullptr;
+}
+
+NextGoal goal_of_mode(int mode) {
+    if (mode == 1 || mode == 3) return open_stop;
+    return {};
+}
+
+bool shown(const ObjRef& o) {
+    Object* p = o.get();
+    return p && p->active_in_hierarchy();
+}
+
+// The pressable button under `root` bound to `op`, or nullptr.
+Button* button_bound_to(Object& root, const std::string& op) {
+    if (auto* b = root.get_component<Button>()) {
+        for (const Binding& binding : b->on_click)
+            if (binding.op == op && root.active_in_hierarchy() && b->pressable()) return b;
+    }
+    for (const auto& child : root.children())
+        if (Button* b = button_bound_to(*child, op)) return b;
+    return nullptr;
+}
+
+bool frozen(Object& bus) {
+    auto* body = bus.get_component<Rigidbody>();
+    return body && body->is_kinematic;
+}
+
+std::string number_text(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+// One run of the command: called after every frame until the level ends.
+class LevelPlayer {
+  public:
+    LevelPlayer(int mode, NextGoal goal) : mode_(mode), goal_(std::move(goal)) {}
+
+    // True once the level has ended, won or not (`error` says why not).
+    bool step(std::string& error) {
+        auto* gui = dynamic_cast<DrivingInterface*>(stop_interface(mode_));
+        if (!gui) {
+            error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
+            return true;
+        }
+        if (shown(gui->level_success)) return true;
+        if (shown(gui->fail_panel)) {
+            error = "the level was failed";
+            return true;
+        }
+        GameStarter* starter = GameStarter::instance.get();
+        if (starter && shown(starter->start_panel)) {
+            Button* play = button_bound_to(*starter->start_panel.get(), "callPanelShow");
+            if (!play) {
+                error = "the start panel has no play button";
+                return true;
+            }
+            play->click();
+            return false;
+        }
+        Object* bus = engine::engine().find_with_tag("Player");
+        if (!bus || frozen(*bus)) return false;
+        Object* target = goal_();
+        if (!target) return false;
+        auto* pilot = bus->get_component<Autopilot>();
+        if (!pilot) pilot = bus->add_component<Autopilot>();
+        if (target == target_.get() && pilot->engaged()) return false;
+        target_ = target;
+        if (!pilot->drive_to(*target)) {
+            error = "no road leads from " + bus->path() + " to " + target->path();
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    int mode_;
+    NextGoal goal_;
+    ObjRef target_;
+};
+
+}  // namespace
+
+// `autopilot play` shares its first word with the vehicle package's `autopilot to` and
+// `autopilot off`, so the vehicle command hands "play" over to this function.
+std::string autopilot_play(ScriptRunner& runner, ScriptArgs& args) {
+    double limit = kDefaultLimit;
+    if (auto t = args.next()) {
+        char* end = nullptr;
+        limit = std::strtod(t->text.c_str(), &end);
+        if (end != t->text.c_str() + t->text.size() || !std::isfinite(limit) || limit <= 0)
+            return "autopilot play [SECONDS]: the seconds must be a positive number";
+    }
+    int mode = saved_mode();
+    NextGoal goal = goal_of_mode(mode);
+    if (!goal) return "autopilot play: mode " + std::to_string(mode) + " has no level to play";
+    LevelPlayer player(mode, std::move(goal));
+    std::string error;
+    double start = runner.game().engine().time();
+    bool ended = runner.run_until(limit, [&] { return player.step(error); });
+    if (!error.empty()) return "autopilot play: " + error;
+    if (!ended) return "autopilot play: the level did not end within " + number_text(limit) + " s";
+    runner.out() << "autopilot play: won after "
+                 << number_text(runner.game().engine().time() - start) << " s\n";
+    return "";
+}
