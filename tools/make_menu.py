@@ -32,6 +32,12 @@ DARK_TEXT = "#10213a"
 
 MENU = "/MenuManager"
 
+# The menu's top strip: the ad banner takes the top 60 reference pixels while it is shown (it is
+# shown from the menu's start), the top bar with the coins sits under it, the screens under both.
+BANNER = 60
+TOP_BAR = 70
+TOP = BANNER + TOP_BAR
+
 
 # --- Building blocks -------------------------------------------------------------------------
 
@@ -81,12 +87,14 @@ def button_comp(bindings, pressable=True):
     return c
 
 
-def node(name, components=(), children=(), active=True, tag=None):
+def node(name, components=(), children=(), active=True, tag=None, scale=None):
     o = {"name": name}
     if tag:
         o["tag"] = tag
     if not active:
         o["active"] = False
+    if scale:
+        o["scale"] = list(scale)
     if components:
         o["components"] = list(components)
     if children:
@@ -119,10 +127,23 @@ def animator(states, params, transitions, enabled=True):
     return a
 
 
-def closing_animator():
-    """A panel's closing animation, played when "back" is set."""
-    return animator([("open", 0.3, False), ("closing", 0.5, False)], ["back"],
-                    [("open", "closing", "back", True)])
+def tween(*poses):
+    """The look of an animated object in its states: (state, {pose fields})."""
+    return {"class": "StateTween", "poses": [dict(state=n, **f) for n, f in poses]}
+
+
+def back_key():
+    """Esc presses this button while it is shown and pressable."""
+    return {"class": "BackKey"}
+
+
+def closing_animator(closing=0.5):
+    """A panel's closing animation, played when "back" is set: it shrinks away within `closing`
+    seconds, which must end before the menu hides the panel (1.4 s, 0.5 s for the coin packs).
+    Shown again, the controller starts over and the panel grows back."""
+    return [animator([("open", 0.3, False), ("closing", closing, False)], ["back"],
+                     [("open", "closing", "back", True)]),
+            tween(("open", {"scale": [1, 1, 1]}), ("closing", {"scale": [0, 0, 1]}))]
 
 
 def loading_bar_panel(name, caption, scene_index):
@@ -176,7 +197,7 @@ def startup():
                [bind("/Preloader", "preloading", "gdpr_btn_yes_no", 1)], GOOD),
         button("decline", "Decline", centered(0.7, 0.16, 260, 72),
                [bind("/Preloader", "preloading", "gdpr_btn_yes_no", 0)], BAD),
-    ], [closing_animator()], active=False)
+    ], closing_animator(), active=False)
     canvas = node("Canvas", [{"class": "Canvas"}], [
         panel("background", rect((0, 0), (1, 1)), BACKDROP, [
             label("title", "ZORVANE", centered(0.5, 0.86, 800, 110), 80, ACCENT)]),
@@ -193,11 +214,12 @@ def startup():
 # --- Menu -------------------------------------------------------------------------------------
 
 def back_button(bindings, name="back"):
-    return button(name, "Back", rect((0, 0), (0, 0), (30, 24), (210, 90)), bindings, LOCKED)
+    return button(name, "Back", rect((0, 0), (0, 0), (30, 24), (210, 90)), bindings, LOCKED,
+                  extra=[back_key()])
 
 
 def screen(name, title, children, components=(), active=False):
-    return panel(name, rect((0, 0), (1, 1), (0, 0), (0, -70)), BACKDROP + "00",
+    return panel(name, rect((0, 0), (1, 1), (0, 0), (0, -TOP)), BACKDROP + "00",
                  [label("title", title, rect((0, 1), (1, 1), (0, -100), (0, -20)), 52, ACCENT)]
                  + list(children), components, active)
 
@@ -217,10 +239,18 @@ def reward_button(name, caption, box, reward_id, extra_bindings=(), extra=(), co
 
 
 def main_panel():
-    big = lambda name, caption, bindings, y, color=PRIMARY: button(  # noqa: E731
-        name, caption, centered(0.5, y, 380, 76), bindings, color, 34)
+    # Five big buttons in a column from the subtitle down, then the row of small ones at the
+    # bottom; placed in reference pixels from the bottom so no two ever touch.
+    big_h, gap, small_h = 60, 10, 56
+    small_top = 20 + small_h
+    big = lambda name, caption, bindings, k, color=PRIMARY: button(  # noqa: E731
+        name, caption, rect((0.5, 0), (0.5, 0),
+                            (-190, small_top + 20 + (4 - k) * (big_h + gap)),
+                            (190, small_top + 20 + (4 - k) * (big_h + gap) + big_h)),
+        bindings, color, 32)
     small = lambda name, caption, bindings, x: button(  # noqa: E731
-        name, caption, centered(x, 0.1, 200, 60), bindings, PANEL, 24, MUTED)
+        name, caption, rect((x, 0), (x, 0), (-100, 20), (100, small_top)), bindings, PANEL, 24,
+        MUTED)
     # The garage button shows the garage and hides this panel through their ShowHide helpers.
     garage_open = [bind("/Canvas/garage_panel", "ShowHide", "show"),
                    bind("/Canvas/main_panel", "ShowHide", "hide"), click_op()]
@@ -228,13 +258,13 @@ def main_panel():
                     bind("/Canvas/UserNamePanel", "Profile", "prev_panel",
                          {"object": "/Canvas/main_panel"}), click_op()]
     return screen("main_panel", "ZORVANE", [
-        label("subtitle", "City bus driver", rect((0, 1), (1, 1), (0, -150), (0, -100)), 28,
+        label("subtitle", "City bus driver", rect((0, 1), (1, 1), (0, -140), (0, -100)), 26,
               MUTED),
-        big("play", "Play", [menu_op("play_btn_pressed")], 0.67, GOOD),
-        big("garage", "Bus garage", garage_open, 0.565, ACCENT),
-        big("settings", "Settings", [menu_op("setting_btn_pressed")], 0.46),
-        big("shop", "Shop", [menu_op("shop_btn_pressed")], 0.355),
-        big("exit", "Exit", [menu_op("exit_btn_pressed")], 0.25, BAD),
+        big("play", "Play", [menu_op("play_btn_pressed")], 0, GOOD),
+        big("garage", "Bus garage", garage_open, 1, ACCENT),
+        big("settings", "Settings", [menu_op("setting_btn_pressed")], 2),
+        big("shop", "Shop", [menu_op("shop_btn_pressed")], 3),
+        big("exit", "Exit", [menu_op("exit_btn_pressed")], 4, BAD),
         small("more_games", "More games", [menu_op("MoreGames")], 0.14),
         small("rate_us", "Rate us", [menu_op("RateUs")], 0.32),
         small("privacy", "Privacy", [menu_op("Privacy")], 0.5),
@@ -318,7 +348,7 @@ def garage_panel():
         node("back", [rect((0, 0), (0, 0), (30, 24), (210, 90)), image(LOCKED),
                       {"class": "ShowHide", "target": GARAGE},
                       button_comp([bind(GARAGE, "CarSelection", "BackButton"),
-                                   bind(".", "ShowHide", "hide"), click_op()])],
+                                   bind(".", "ShowHide", "hide"), click_op()]), back_key()],
              [label("label", "Back", rect((0, 0), (1, 1)), 28)]),
         panel("low_cash", centered(0.31, 0.45, 520, 100), BAD,
               [label("label", "Not enough coins", rect((0, 0), (1, 1)), 32)], active=False),
@@ -377,10 +407,10 @@ def vehicle_list():
                "Spark": "/MenuEnvironment/players/spark:Animator"}
     # Continuing saves the vehicle (weaponSelection) and lets the menu switch its panels.
     return screen("weapon_panel", "Choose your line", [
-        button("prev", "<", centered(0.2, 0.55, 80, 140),
+        button("prev", "<", centered(0.2, 0.57, 80, 140),
                [bind(WEAPON, "weaponSelection", "pre_click")], PANEL, 44),
-        node("items", [centered(0.5, 0.55, 460, 300), image(PANEL_DARK)], items),
-        button("next_vehicle", ">", centered(0.8, 0.55, 80, 140),
+        node("items", [centered(0.5, 0.57, 460, 280), image(PANEL_DARK)], items),
+        button("next_vehicle", ">", centered(0.8, 0.57, 80, 140),
                [bind(WEAPON, "weaponSelection", "next_click")], PANEL, 44),
         node("specs", [centered(0.5, 0.22, 700, 80)], specs),
         back_button([menu_op("back_weapon_selection")]),
@@ -454,9 +484,13 @@ def mode_panel():
 
 
 def page_animator(first):
+    """The grid's pages share one place: ">" folds page 1 away while page 2 unfolds over it
+    ("panel1"/"panel2"), "<" the other way ("panel1reset"/"panel2reset")."""
     n = "panel1" if first else "panel2"
-    return animator([("rest", 0.4, False), ("slid", 0.4, False)], [n, n + "reset"],
-                    [("rest", "slid", n, True), ("slid", "rest", n + "reset", True)])
+    shown, folded = {"scale": [1, 1, 1]}, {"scale": [0, 1, 1]}
+    return [animator([("rest", 0.4, False), ("slid", 0.4, False)], [n, n + "reset"],
+                     [("rest", "slid", n, True), ("slid", "rest", n + "reset", True)]),
+            tween(("rest", shown if first else folded), ("slid", folded if first else shown))]
 
 
 def level_grid(panel_name, cls, title, press_op, play_name, reward_note, reward_id):
@@ -472,11 +506,12 @@ def level_grid(panel_name, cls, title, press_op, play_name, reward_note, reward_
             frontier = animator([("idle", 1, True), ("pulse", 0.8, True)], ["active"],
                                 [("idle", "pulse", "active", True),
                                  ("pulse", "idle", "active", False)], enabled=False)
+            breathe = tween(("idle", {"scale": [1, 1, 1]}), ("pulse", {"pulse": 0.06}))
             cells.append(node("level_%d" % level, [box], [
                 node("glow", [rect((0, 0), (1, 1), (-6, -6), (6, 6)), image(ACCENT)],
                      active=False),
                 button("open", str(level), rect((0, 0), (1, 1)), [menu_op(press_op, level)],
-                       PRIMARY, 40, extra=[frontier], active=False),
+                       PRIMARY, 40, extra=[frontier, breathe], active=False),
                 node("locked", [rect((0, 0), (1, 1)), image(LOCKED),
                                 button_comp([bind("/Rewards", "lvlnum", "setindex", level),
                                              bind(".", "IdSetter", "GetId"),
@@ -490,9 +525,8 @@ def level_grid(panel_name, cls, title, press_op, play_name, reward_note, reward_
                          active=False),
                 ]),
             ]))
-        x0 = 0.04 if p == 0 else 0.52
-        pages.append(node("page_%d" % (p + 1), [rect((x0, 0.2), (x0 + 0.44, 0.82)),
-                                                page_animator(p == 0)], cells))
+        pages.append(node("page_%d" % (p + 1), [rect((0.08, 0.18), (0.92, 0.8))]
+                          + page_animator(p == 0), cells, scale=None if p == 0 else (0, 1, 1)))
     levels = range(17)
     cell = lambda lv, part: None if lv == 0 else "%s/page_%d/level_%d/%s" % (  # noqa: E731
         path, (lv - 1) // 8 + 1, lv, part)
@@ -528,7 +562,8 @@ def audio_row(name, caption, y, op):
 
 
 def settings():
-    return panel("setting_panel", centered(0.5, 0.47, 760, 460), PANEL, [
+    # Tall enough to cover the main panel's column, which stays shown behind it.
+    return panel("setting_panel", rect((0.5, 0), (0.5, 1), (-380, 86), (380, -TOP - 10)), PANEL, [
         label("title", "Settings", rect((0, 1), (1, 1), (0, -80), (0, -16)), 44, ACCENT),
         audio_row("sound", "Sound", 0.66, "sound_btn_pressed"),
         audio_row("music", "Music", 0.44, "music_btn_pressed"),
@@ -537,8 +572,8 @@ def settings():
                           button_comp([menu_op("control_btn"), bind(".", "ShowHide", "show")])],
              [label("label", "Controls", rect((0, 0), (1, 1)), 30)]),
         button("close", "Close", centered(0.7, 0.16, 260, 70), [menu_op("back_setting_pressed")],
-               LOCKED, 30),
-    ], [closing_animator()], active=False)
+               LOCKED, 30, extra=[back_key()]),
+    ], closing_animator(), active=False)
 
 
 def control_page():
@@ -549,7 +584,7 @@ def control_page():
         node("back", [centered(0.5, 0.15, 260, 70), image(LOCKED),
                       {"class": "ShowHide", "target": "/Canvas/control_panel"},
                       button_comp([menu_op("back_control_btn_pressed"),
-                                   bind(".", "ShowHide", "hide")])],
+                                   bind(".", "ShowHide", "hide")]), back_key()],
              [label("label", "Back", rect((0, 0), (1, 1)), 30)]),
     ], active=False)
 
@@ -559,7 +594,7 @@ STORE_TABS = ["Coins", "Buses", "Offers"]
 
 
 def store_page(k):
-    box = rect((0.1, 0.15), (0.9, 0.72))
+    box = rect((0.1, 0.17), (0.9, 0.66))
     if k == 0:
         return panel("coins", box, PANEL, [
             label("note", "Top up your coins", rect((0, 0.7), (1, 0.95)), 32, WHITE),
@@ -581,7 +616,7 @@ def store():
     tabs = []
     for k, caption in enumerate(STORE_TABS):
         x = 0.25 + k * 0.25
-        tabs.append(node("tab_%d" % k, [centered(x, 0.8, 260, 70)], [
+        tabs.append(node("tab_%d" % k, [centered(x, 0.74, 260, 70)], [
             button("on", caption, rect((0, 0), (1, 1)), [bind(STORE, "StoreHandling",
                                                                "on_of_btn_and_panel", k)],
                    ACCENT, 30, DARK_TEXT, active=False),
@@ -597,7 +632,8 @@ def store():
         node("tabs", [rect((0, 0), (1, 1))], tabs),
         node("pages", [rect((0, 0), (1, 1))], [store_page(k) for k in range(3)]),
         button("back", "Back", rect((0, 0), (0, 0), (30, 24), (210, 90)),
-               [bind(STORE, "StoreHandling", "back_btn_pressed"), click_op()], LOCKED, 28),
+               [bind(STORE, "StoreHandling", "back_btn_pressed"), click_op()], LOCKED, 28,
+               extra=[back_key()]),
     ], [handling])
 
 
@@ -609,14 +645,15 @@ def inapp_page():
         label("name", name, rect((0, 0.55), (1, 1)), 30, ACCENT),
         label("amount", amount, rect((0, 0), (1, 0.5)), 24, WHITE)])
         for k, (name, amount) in enumerate(COIN_PACKS)]
-    return panel("inapp_panel", centered(0.5, 0.47, 760, 420), PANEL, [
+    # Over the whole store, its Back included: this page has its own.
+    return panel("inapp_panel", rect((0, 0), (1, 1), (20, 16), (-20, -TOP - 10)), PANEL, [
         label("title", "Coin packs", rect((0, 1), (1, 1), (0, -80), (0, -16)), 44, ACCENT),
         node("packs", [rect((0, 0), (1, 1))], packs),
         label("note", "Purchases are not offered in this build", rect((0, 0.26), (1, 0.34)), 22,
               MUTED),
         button("back", "Back", centered(0.5, 0.13, 260, 70), [menu_op("back_inapp_pressed")],
-               LOCKED, 30),
-    ], [closing_animator(), {"class": "inapp_back_controller", "store_panel": STORE}],
+               LOCKED, 30, extra=[back_key()]),
+    ], closing_animator(0.4) + [{"class": "inapp_back_controller", "store_panel": STORE}],
         active=False)
 
 
@@ -648,7 +685,8 @@ def name_panel():
                                            for k in range(len(AVATARS))],
                "DisplayText": NAME_PANEL + "/card/name:Text"}
     hide = {"class": "ShowHide", "target": NAME_PANEL}
-    return panel("UserNamePanel", centered(0.5, 0.5, 960, 600), PANEL, [
+    # Between the main panel's bottom row and the top bar, so it hides neither.
+    return panel("UserNamePanel", rect((0.5, 0), (0.5, 1), (-480, 96), (480, -TOP - 10)), PANEL, [
         label("title", "Your driver", rect((0, 1), (1, 1), (0, -80), (0, -16)), 40, ACCENT),
         node("card", [rect((0.06, 0.66), (0.94, 0.84)), image(PANEL_DARK)], [
             node("avatar", [rect((0, 0), (0, 1), (10, 8), (100, -8))], shown),
@@ -663,7 +701,7 @@ def name_panel():
                                  bind(".", "ShowHide", "hide"), click_op()])],
              [label("label", "OK", rect((0, 0), (1, 1)), 30)]),
         node("later", [centered(0.5, 0.09, 240, 60), image(LOCKED), hide,
-                       button_comp([bind(".", "ShowHide", "hide")])],
+                       button_comp([bind(".", "ShowHide", "hide")]), back_key()],
              [label("label", "Later", rect((0, 0), (1, 1)), 28)]),
     ], [profile, hide], active=False)
 
@@ -672,12 +710,13 @@ def exit_dialog():
     return panel("exit_panel", centered(0.5, 0.5, 640, 300), PANEL, [
         label("title", "Leave the game?", rect((0, 0.55), (1, 0.9)), 40, WHITE),
         button("yes", "Yes", centered(0.3, 0.24, 220, 72), [menu_op("yes_btn_pressed")], BAD),
-        button("no", "No", centered(0.7, 0.24, 220, 72), [menu_op("no_btn_pressed")], GOOD),
+        button("no", "No", centered(0.7, 0.24, 220, 72), [menu_op("no_btn_pressed")], GOOD,
+               extra=[back_key()]),
     ], active=False)
 
 
 def top_bar():
-    return node("top_bar", [rect((0, 1), (1, 1), (0, -70), (0, 0)), image(PANEL_DARK)], [
+    return node("top_bar", [rect((0, 1), (1, 1), (0, -TOP), (0, -BANNER)), image(PANEL_DARK)], [
         label("game", "ZORVANE", rect((0, 0), (0.3, 1), (24, 0), (0, 0)), 32, ACCENT, "left"),
         node("balance", [rect((1, 0), (1, 1), (-420, 10), (-240, -10)),
                          text("", 30, ACCENT, "right"),

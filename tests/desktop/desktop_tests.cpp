@@ -6,6 +6,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -347,6 +348,97 @@ TEST(DesktopScreenshot, FailsClearlyWithoutAWindow) {
     ScriptRunner runner(game, out, err);
     EXPECT_NE(runner.execute("screenshot shot.png").find("needs the window"), std::string::npos);
     EXPECT_EQ(runner.execute("screenshot"), "screenshot FILE");
+}
+
+// The real menu scene, fresh save, with one panel shown over the main panel at a time.
+class DesktopMenu : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { register_all_classes(); }
+    void SetUp() override {
+        GameOptions options;
+        options.content_dir = ZORVANE_CONTENT_DIR;
+        options.data_dir = ::testing::TempDir() + "zorvane-desktop-menu";
+        std::filesystem::remove_all(options.data_dir);
+        game_ = std::make_unique<Game>(options);
+        runner_ = std::make_unique<ScriptRunner>(*game_, out_, err_);
+        ASSERT_EQ(runner_->execute("scene menu"), "");
+        ASSERT_EQ(runner_->execute("run 0.5"), "");
+        ASSERT_EQ(runner_->execute("hide /Canvas/UserNamePanel"), "");
+    }
+    void show(const std::string& panel, bool shown) {
+        ASSERT_EQ(runner_->execute((shown ? "show " : "hide ") + panel), "") << panel;
+    }
+    Scene& scene() { return game_->engine().scene(); }
+
+    std::ostringstream out_, err_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<ScriptRunner> runner_;
+};
+
+// The panels of the menu, each with the button Esc must press while it is shown ("" for none).
+const std::pair<const char*, const char*> kMenuPanels[] = {
+    {"/Canvas/main_panel", ""},
+    {"/Canvas/UserNamePanel", "/Canvas/UserNamePanel/later"},
+    {"/Canvas/garage_panel", "/Canvas/garage_panel/back"},
+    {"/Canvas/weapon_panel", "/Canvas/weapon_panel/back"},
+    {"/Canvas/mode_Panel", "/Canvas/mode_Panel/back"},
+    {"/Canvas/level_panel", "/Canvas/level_panel/back"},
+    {"/Canvas/snowlevel_panel", "/Canvas/snowlevel_panel/back"},
+    {"/Canvas/ParkingLevels", "/Canvas/ParkingLevels/back"},
+    {"/Canvas/setting_panel", "/Canvas/setting_panel/close"},
+    {"/Canvas/control_panel", "/Canvas/control_panel/back"},
+    {"/Canvas/StorePanel", "/Canvas/StorePanel/back"},
+    {"/Canvas/inapp_panel", "/Canvas/inapp_panel/back"},
+    {"/Canvas/exit_panel", "/Canvas/exit_panel/no"},
+};
+
+TEST_F(DesktopMenu, EscPressesTheShownPanelsBackButton) {
+    for (auto [panel, back] : kMenuPanels) {
+        show(panel, true);
+        Object* pressed = render::back_button(render::layout_ui(scene(), 1280, 720));
+        EXPECT_EQ(pressed ? pressed->path() : "", back) << "with " << panel << " shown";
+        if (std::string(panel) != "/Canvas/main_panel") show(panel, false);
+    }
+}
+
+// At each window size, no two shown buttons of a panel overlap, every button lies inside the
+// window, and none of them nor the coin display sits under the top banner strip.
+TEST_F(DesktopMenu, PanelsKeepTheirButtonsApartAndClearOfTheBanner) {
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}};
+    for (auto [w, h] : sizes) {
+        for (auto [panel, back] : kMenuPanels) {
+            (void)back;
+            show(panel, true);
+            auto items = render::layout_ui(scene(), w, h);
+            float banner = 60 * std::min(w / 1280.0f, h / 720.0f);
+            std::vector<const render::UiItem*> buttons;
+            for (auto& it : items) {
+                bool button = it.object->get_component<Button>() != nullptr;
+                bool coins = it.object->path() == "/Canvas/top_bar/balance";
+                if ((!button && !coins) || it.rect.w <= 0 || it.rect.h <= 0) continue;
+                std::string where = it.object->path() + " at " + std::to_string(w) + "x" +
+                                    std::to_string(h) + " with " + panel;
+                // Layout rectangles count y from the bottom of the window.
+                EXPECT_LE(it.rect.y + it.rect.h, h - banner + 0.01f) << where;
+                EXPECT_GE(it.rect.y, -0.01f) << where;
+                EXPECT_GE(it.rect.x, -0.01f) << where;
+                EXPECT_LE(it.rect.x + it.rect.w, w + 0.01f) << where;
+                if (button && it.object->path().rfind(panel, 0) == 0) buttons.push_back(&it);
+            }
+            for (size_t i = 0; i < buttons.size(); ++i)
+                for (size_t j = i + 1; j < buttons.size(); ++j) {
+                    const render::Rect &a = buttons[i]->rect, &b = buttons[j]->rect;
+                    // A lock laid exactly over its mode's button is one control, not two.
+                    if (a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h) continue;
+                    bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y ||
+                                 b.y + b.h <= a.y;
+                    EXPECT_TRUE(apart)
+                        << buttons[i]->object->path() << " and " << buttons[j]->object->path()
+                        << " overlap at " << w << "x" << h;
+                }
+            if (std::string(panel) != "/Canvas/main_panel") show(panel, false);
+        }
+    }
 }
 
 // Real drawing, in both shader dialects. Needs a display (the CTest runs it under Xvfb).

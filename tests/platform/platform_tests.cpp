@@ -76,6 +76,19 @@ TEST_F(PlatformTest, AnimatorKeepsWhatWasSetBeforeItsFirstActivation) {
     EXPECT_TRUE(a->get_bool("active"));
 }
 
+TEST_F(PlatformTest, AnimatorStartsOverWhenShownAgain) {
+    make(json::array({animated(true)}));
+    Object* door = eng_->scene().find("/door");
+    auto* a = door->get_component<Animator>();
+    a->set_bool("back", true);
+    int entries = a->state_entries();
+    door->set_active(false);
+    door->set_active(true);
+    EXPECT_FALSE(a->get_bool("back"));
+    EXPECT_EQ(a->current_state(), "shut");
+    EXPECT_GT(a->state_entries(), entries);
+}
+
 TEST_F(PlatformTest, ImageFillIsClampedFromDataAndCode) {
     make(
         json::array({{{"name", "bar"},

@@ -33,6 +33,17 @@ void Animator::on_create() {
     }
 }
 
+void Animator::on_activate() {
+    if (!rewind_) return;
+    rewind_ = false;
+    reset();
+    ++entries_;  // a new entry of the first state, so tweens follow the reset
+}
+
+void Animator::on_deactivate() {
+    rewind_ = true;
+}
+
 Animator::Live* Animator::find(const std::string& name) {
     for (auto& p : live_)
         if (p.name == name) return &p;

@@ -59,6 +59,10 @@ class Animator : public Component {
     int state_entries() const { return entries_; }
 
     void on_create() override;
+    // Shown again after being hidden, it starts over from its first state and start values,
+    // so a panel that closed on "back" opens again instead of staying closed.
+    void on_activate() override;
+    void on_deactivate() override;
     void on_frame() override;
 
     static void reflect(ClassBuilder<Animator>& c);
@@ -79,6 +83,7 @@ class Animator : public Component {
     std::string current_;
     float elapsed_ = 0;
     int entries_ = 0;
+    bool rewind_ = false;  // hidden since it last ran: the next activation resets it
 };
 
 void register_anim_classes(Registry& registry);
