@@ -793,7 +793,9 @@ def menu():
         node("players", children=vehicles + [effect("particle"), effect("spark")], active=False),
         node("bus_garage", children=[node("spot"), node("shadow_spot")])])
     sound = [{"class": "AudioSource"}, {"class": "AudioPause", "is_sound": True}]
+    # The menu goes first: its activation writes the first-run values before any label reads them.
     objects = [
+        node("MenuManager", [manager]),
         camera(sound + [{"class": "playfx", "click_sound": "ui_click"}]),
         node("Music", [{"class": "AudioSource", "clip": "menu_theme", "loop": True,
                         "play_on_awake": True}, {"class": "AudioPause", "is_music": True}]),
@@ -807,7 +809,6 @@ def menu():
         node("GameLinks", [links]),
         node("Rewards", [{"class": "RewardManager"}, {"class": "lvlnum"}]),
         canvas,
-        node("MenuManager", [manager]),
     ]
     return {"name": "menu", "comment": GENERATED + " The link addresses live on GameLinks.",
             "objects": objects}
