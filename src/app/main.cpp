@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
                    "Click the left mouse button at window pixels X Y (from the top-left) after "
                    "SECONDS of game time (repeatable)")
         ->type_name("SECONDS X Y");
-    app.add_flag("--stats", stats, "Print frames per second and frame-time percentiles at exit");
+    app.add_flag("--stats", stats,
+                 "Print frames per second and frame-time percentiles at exit (the first second, "
+                 "scene load and warm-up, left out)");
     app.add_flag("--no-vsync", no_vsync, "Draw as fast as possible (benchmarks)");
     app.add_flag("--window", window, "Run the --script with the window open (for screenshots)");
     CLI11_PARSE(app, argc, argv);

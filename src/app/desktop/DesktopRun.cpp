@@ -67,9 +67,13 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     int failures = 0;
     std::vector<double> frame_times;
     engine::Engine& eng = game.engine();
-    const auto start = clock::now();
+    auto start = clock::now();
     auto last = start;
     bool first = true;
+    // The first second (scene load, shader compiles, first labels) is left out of the statistics:
+    // they describe the game as it runs, not as it starts.
+    constexpr double kWarmUpSeconds = 1;
+    bool warm = false;
     while (!game.quit_requested() && !platform.close_requested()) {
         // Clicks due by now go into SDL's queue; the frame's input step reads them.
         while (next_click < clicks.size() && std::get<0>(clicks[next_click]) <= eng.real_time()) {
@@ -82,8 +86,11 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
         if (first) {
             dt = 1.0 / 60;
             first = false;
-        } else {
+        } else if (warm) {
             frame_times.push_back(dt);
+        } else if (eng.real_time() >= kWarmUpSeconds) {
+            warm = true;
+            start = now;
         }
         // A stall (a dragged window, a slow first frame) must not become one giant step.
         eng.frame(std::min(dt, 0.1));

@@ -18,7 +18,8 @@ struct DesktopRunOptions {
     // Game seconds, then window pixels from the top-left: a left click sent through SDL's queue.
     std::vector<std::tuple<double, int, int>> clicks;
     double quit_after = -1;  // game seconds; below 0: until the window closes or the game quits
-    bool stats = false;      // print frames per second and frame-time percentiles at exit
+    // Print frames per second and frame-time percentiles at exit, the first second left out.
+    bool stats = false;
 };
 
 // Opens the window, lets `open_first_scene` load the first scene (with the window's audio in

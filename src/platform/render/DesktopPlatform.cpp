@@ -1,6 +1,9 @@
 #include "DesktopPlatform.h"
 
 #include <epoxy/gl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +20,13 @@ namespace render {
 using engine::Object;
 
 DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
+#ifdef __GLIBC__
+    // The software GL driver takes and gives back a window-sized buffer on every frame. By default
+    // the C library hands such a block back to the system at once, and every frame pays again
+    // for fresh zeroed pages: keep the memory instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
     // Touches arrive as touches; SDL must not also turn them into mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)

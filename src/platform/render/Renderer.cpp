@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "Meshes.h"
@@ -98,14 +99,16 @@ void main() {
 
 const char* kWorldFragment = R"(
 in vec3 v_lit;
-in vec3 v_from_eye;
+in highp vec3 v_from_eye;
 uniform float u_alpha;
 uniform vec3 u_fog_color;
-uniform float u_fog_density;
+// Density squared, in base 2: exp(-(r * density)^2) = exp2(-r^2 * k). Both are far outside what
+// half floats hold, hence highp.
+uniform highp float u_fog_k;
 out vec4 frag;
 void main() {
-    float d = length(v_from_eye) * u_fog_density;
-    frag = vec4(mix(u_fog_color, v_lit, exp(-d * d)), u_alpha);
+    highp float f = exp2(-dot(v_from_eye, v_from_eye) * u_fog_k);
+    frag = vec4(mix(u_fog_color, v_lit, f), u_alpha);
 }
 )";
 
@@ -114,12 +117,13 @@ void main() {
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 a_corner;
 uniform vec4 u_rect;  // the whole element: x, y, w, h in pixels from the bottom-left
-uniform vec4 u_draw;  // the piece of it drawn now
+uniform vec4 u_draw;  // the piece of it drawn now: left, bottom, right, top
 uniform vec2 u_screen;
 out vec2 v_uv;
 out vec2 v_local;
 void main() {
-    vec2 p = u_draw.xy + a_corner * u_draw.zw;
+    // Picked, not interpolated: pieces cut from one rectangle meet on exactly the same edge.
+    vec2 p = vec2(a_corner.x > 0.5 ? u_draw.z : u_draw.x, a_corner.y > 0.5 ? u_draw.w : u_draw.y);
     v_local = p - u_rect.xy;
     v_uv = v_local / u_rect.zw;
     gl_Position = vec4(p / u_screen * 2.0 - 1.0, 0.0, 1.0);
@@ -240,6 +244,11 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles) : font_dir_
     ui_programs_[kFlat] = link(kUiVertex, kUiFragment, gles);
     ui_programs_[kRounded] = link(kUiVertex, kUiFragment, gles, "#define ROUNDED\n");
     ui_programs_[kTextured] = link(kUiVertex, kUiFragment, gles, "#define TEXTURED\n");
+    for (int k = 0; k < 3; ++k) {
+        unsigned p = ui_programs_[k];
+        ui_uniforms_[k] = {loc(p, "u_rect"), loc(p, "u_draw"), loc(p, "u_color"),
+                           loc(p, "u_radius")};
+    }
     snow_program_ = link(kSnowVertex, kSnowFragment, gles);
 
     const engine::ShapeKind kinds[5] = {engine::ShapeKind::box, engine::ShapeKind::cylinder,
@@ -388,7 +397,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     glUniform3f(loc(world_program_, "u_eye"), eye.x, eye.y, eye.z);
     Color fog = env ? env->fog_color : sky;
     glUniform3f(loc(world_program_, "u_fog_color"), fog.r, fog.g, fog.b);
-    glUniform1f(loc(world_program_, "u_fog_density"), env ? std::max(0.0f, env->fog_density) : 0);
+    float density = env ? std::max(0.0f, env->fog_density) : 0;
+    glUniform1f(loc(world_program_, "u_fog_k"), density * density * 1.44269504f);
     int u_model = loc(world_program_, "u_model"), u_normal = loc(world_program_, "u_normal_matrix");
     int u_color = loc(world_program_, "u_color"), u_material = loc(world_program_, "u_material");
     int u_alpha = loc(world_program_, "u_alpha");
@@ -475,6 +485,77 @@ void Renderer::draw_snow(const float* view_proj, const Vec3& eye, float seconds)
 void Renderer::draw_piece(int kind, const Rect& whole, const Rect& piece, const Color& c,
                           float radius, unsigned texture) {
     if (piece.w <= 0 || piece.h <= 0) return;
+    pieces_.push_back({kind,
+                       whole,
+                       {piece.x, piece.y, piece.x + piece.w, piece.y + piece.h},
+                       c,
+                       radius,
+                       texture});
+}
+
+namespace {
+
+bool overlaps(const Renderer::Edges& a, const Renderer::Edges& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// What of `a` lies outside `cut`, as up to four boxes: full-width bands below and above, then
+// the parts left and right of it.
+void subtract(const Renderer::Edges& a, const Renderer::Edges& cut,
+              std::vector<Renderer::Edges>& out) {
+    float y0 = std::max(a.y0, cut.y0), y1 = std::min(a.y1, cut.y1);
+    if (a.y0 < y0) out.push_back({a.x0, a.y0, a.x1, y0});
+    if (y1 < a.y1) out.push_back({a.x0, y1, a.x1, a.y1});
+    if (a.x0 < cut.x0) out.push_back({a.x0, y0, cut.x0, y1});
+    if (cut.x1 < a.x1) out.push_back({cut.x1, y0, a.x1, y1});
+}
+
+}  // namespace
+
+void Renderer::flush_pieces() {
+    // An opaque flat piece overwrites every pixel it covers whatever lies there, so what an
+    // earlier opaque flat piece has under it is never seen: only the rest of it is drawn. A
+    // software renderer pays for each pixel, and panels over a full-window background hide a lot.
+    auto hides = [](const Piece& p) { return p.kind == kFlat && p.color.a >= 1; };
+    std::vector<size_t> covers;  // the hiding pieces, in drawing order
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        if (hides(pieces_[i])) covers.push_back(i);
+    std::vector<Edges> parts, next;
+    size_t later = 0;  // the first entry of `covers` after the piece at hand
+    for (size_t i = 0; i < pieces_.size(); ++i) {
+        const Piece& p = pieces_[i];
+        if (!hides(p)) {
+            issue(p, p.edges);
+            continue;
+        }
+        ++later;
+        if (p.edges.x0 <= 0 && p.edges.y0 <= 0 && p.edges.x1 >= static_cast<float>(screen_w_) &&
+            p.edges.y1 >= static_cast<float>(screen_h_)) {
+            // The whole window in one colour: a clear, far cheaper than shading every pixel.
+            glClearColor(p.color.r, p.color.g, p.color.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        parts.assign(1, p.edges);
+        for (size_t k = later; k < covers.size() && !parts.empty(); ++k) {
+            const Edges& cut = pieces_[covers[k]].edges;
+            next.clear();
+            for (const Edges& e : parts)
+                if (overlaps(e, cut))
+                    subtract(e, cut, next);
+                else
+                    next.push_back(e);
+            parts.swap(next);
+        }
+        for (const Edges& e : parts) issue(p, e);
+    }
+    pieces_.clear();
+}
+
+void Renderer::issue(const Piece& piece, const Edges& e) {
+    int kind = piece.kind;
+    const Rect& whole = piece.whole;
+    const Color& c = piece.color;
     unsigned p = ui_programs_[kind];
     if (p != current_ui_program_) {
         glUseProgram(p);
@@ -492,11 +573,12 @@ void Renderer::draw_piece(int kind, const Rect& whole, const Rect& piece, const 
             glDisable(GL_BLEND);
         blending_ = blend;
     }
-    glUniform4f(loc(p, "u_rect"), whole.x, whole.y, whole.w, whole.h);
-    glUniform4f(loc(p, "u_draw"), piece.x, piece.y, piece.w, piece.h);
-    glUniform4f(loc(p, "u_color"), c.r, c.g, c.b, c.a);
-    glUniform1f(loc(p, "u_radius"), radius);
-    if (texture) glBindTexture(GL_TEXTURE_2D, texture);
+    const UiUniforms& u = ui_uniforms_[kind];
+    glUniform4f(u.rect, whole.x, whole.y, whole.w, whole.h);
+    glUniform4f(u.draw, e.x0, e.y0, e.x1, e.y1);
+    glUniform4f(u.color, c.r, c.g, c.b, c.a);
+    glUniform1f(u.radius, piece.radius);
+    if (piece.texture) glBindTexture(GL_TEXTURE_2D, piece.texture);
     glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
 }
 
@@ -558,14 +640,35 @@ Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, i
     t.w = rgba->w;
     t.h = rgba->h;
     t.used = frame_;
+    // Most of a label's box is see-through (line spacing, padding up to the wrap width); only
+    // the box around its inked pixels is kept, as blending a transparent pixel changes nothing.
+    const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
+    int x0 = t.w, y0 = t.h, x1 = 0, y1 = 0;
+    for (int y = 0; y < t.h; ++y)
+        for (int x = 0; x < t.w; ++x)
+            if (pixels[y * rgba->pitch + x * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+                y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+            }
+    if (x0 >= x1) {  // nothing inked (spaces only): a box with nothing to draw
+        SDL_FreeSurface(rgba);
+        return &(text_cache_[key] = t);
+    }
+    t.ink_x = x0;
+    t.ink_y = y0;
+    t.ink_w = x1 - x0;
+    t.ink_h = y1 - y0;
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.ink_w, t.ink_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels + y0 * rgba->pitch + x0 * 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Labels are drawn at whole pixels and at their own size, one texel a pixel: nearest
+    // sampling gives the same picture as linear for less work per pixel.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SDL_FreeSurface(rgba);
@@ -597,7 +700,11 @@ void Renderer::draw_text(const std::string& text, const Rect& r, float px, const
     if (align == "left") x = r.x;
     if (align == "right") x = r.x + r.w - t->w;
     float y = r.y + (r.h - t->h) / 2;
-    draw_rect({std::round(x), std::round(y), static_cast<float>(t->w), static_cast<float>(t->h)},
+    if (!t->texture) return;
+    // Texture rows run top down, the screen bottom up.
+    draw_rect({std::round(x) + static_cast<float>(t->ink_x),
+               std::round(y) + static_cast<float>(t->h - t->ink_y - t->ink_h),
+               static_cast<float>(t->ink_w), static_cast<float>(t->ink_h)},
               color, 0, 1, t->texture);
 }
 
@@ -660,6 +767,7 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
             draw_text(text->text, item.rect, text->font_size * item.scale, c, text->align, bold);
         }
     }
+    flush_pieces();
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

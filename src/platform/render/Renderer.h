@@ -35,14 +35,20 @@ class Renderer {
     void draw(const engine::Scene& scene, int width, int height, const engine::Object* pressed,
               const engine::Object* focused);
 
+    // A piece of an interface element by its edges in pixels from the bottom-left.
+    struct Edges {
+        float x0, y0, x1, y1;
+    };
+
   private:
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
     };
     struct TextTexture {
-        unsigned texture = 0;
-        int w = 0, h = 0;
+        unsigned texture = 0;  // the inked part only; none when nothing is inked
+        int w = 0, h = 0;      // the whole label, for placing it
+        int ink_x = 0, ink_y = 0, ink_w = 0, ink_h = 0;  // from the top-left
         unsigned long long used = 0;
     };
 
@@ -53,9 +59,20 @@ class Renderer {
                  const engine::Object* focused, size_t first);
     void draw_rect(const Rect& r, const engine::Color& c, float radius, float clip = 1,
                    unsigned texture = 0);
-    // Part of an element with one of the interface programs.
+    // Part of an element with one of the interface programs, queued until flush_pieces.
     void draw_piece(int kind, const Rect& whole, const Rect& piece, const engine::Color& c,
                     float radius, unsigned texture);
+    struct Piece {
+        int kind;
+        Rect whole;
+        Edges edges;
+        engine::Color color;
+        float radius;
+        unsigned texture;
+    };
+    // Draws the queued pieces in order, leaving out what later opaque ones hide.
+    void flush_pieces();
+    void issue(const Piece& piece, const Edges& e);
     void draw_text(const std::string& text, const Rect& r, float px, const engine::Color& color,
                    const std::string& align, bool bold);
     TextTexture* text_texture(const std::string& text, int px, int wrap, bool bold, int align);
@@ -66,6 +83,11 @@ class Renderer {
     enum { kFlat, kRounded, kTextured };
     unsigned world_program_ = 0, snow_program_ = 0;
     unsigned ui_programs_[3] = {};
+    // Looked up once: a few hundred pieces a frame would otherwise each search by name.
+    struct UiUniforms {
+        int rect, draw, color, radius;
+    };
+    UiUniforms ui_uniforms_[3] = {};
     unsigned current_ui_program_ = 0;
     bool blending_ = false;
     Mesh meshes_[5];
@@ -76,6 +98,7 @@ class Renderer {
     std::map<std::string, TextTexture> text_cache_;
     std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
     std::vector<UiItem> items_;
+    std::vector<Piece> pieces_;
     struct Draw {
         Mat4 model;
         float normal[9];
