@@ -1,6 +1,7 @@
 // The window build's pieces that can be checked without a window: interface layout and hits,
 // meshes, sounds, audio volumes, tweens, frame statistics and the headless screenshot command.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -357,8 +358,10 @@ class DesktopMenu : public ::testing::Test {
     void SetUp() override {
         GameOptions options;
         options.content_dir = ZORVANE_CONTENT_DIR;
-        options.data_dir = ::testing::TempDir() + "zorvane-desktop-menu";
-        std::filesystem::remove_all(options.data_dir);
+        // One directory per test process: CTest runs these tests side by side.
+        data_dir_ = ::testing::TempDir() + "zorvane-desktop-menu-" + std::to_string(::getpid());
+        std::filesystem::remove_all(data_dir_);
+        options.data_dir = data_dir_;
         game_ = std::make_unique<Game>(options);
         runner_ = std::make_unique<ScriptRunner>(*game_, out_, err_);
         ASSERT_EQ(runner_->execute("scene menu"), "");
@@ -368,8 +371,14 @@ class DesktopMenu : public ::testing::Test {
     void show(const std::string& panel, bool shown) {
         ASSERT_EQ(runner_->execute((shown ? "show " : "hide ") + panel), "") << panel;
     }
+    void TearDown() override {
+        runner_.reset();
+        game_.reset();
+        std::filesystem::remove_all(data_dir_);
+    }
     Scene& scene() { return game_->engine().scene(); }
 
+    std::filesystem::path data_dir_;
     std::ostringstream out_, err_;
     std::unique_ptr<Game> game_;
     std::unique_ptr<ScriptRunner> runner_;
