@@ -14,6 +14,8 @@ import math
 import os
 import random
 
+from scene_kit import bind, text, write_json
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 TEMPLATES = os.path.join(ROOT, "content", "templates")
@@ -95,17 +97,6 @@ def image(color):
     return {"class": "Image", "color": color}
 
 
-def text(value, size=28, color=WHITE, align="center"):
-    return {"class": "Text", "text": value, "font_size": size, "color": color, "align": align}
-
-
-def bind(target, cls, op, arg=None):
-    b = {"target": target, "class": cls, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
-
-
 def label(name, value, box, size=28, color=WHITE):
     return node(name, [box, text(value, size, color)])
 
@@ -119,23 +110,8 @@ def panel(name, box, color, children, components=(), active=True):
     return node(name, [box, image(color)] + list(components), children, active)
 
 
-def compact(value, depth=0):
-    """JSON with one object per line where it fits, so the files stay short and diffable."""
-    flat = json.dumps(value, ensure_ascii=False)
-    if len(flat) + 2 * depth <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = "  " * (depth + 1)
-    if isinstance(value, list):
-        items = [pad + compact(v, depth + 1) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + "  " * depth + "]"
-    items = [pad + json.dumps(k) + ": " + compact(v, depth + 1) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + "  " * depth + "}"
-
-
 def write(name, data, folder):
-    path = os.path.join(folder, name + ".json")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(compact(data) + "\n")
+    write_json(folder, name, data)
 
 
 # --- Weather: the two looks of the same city -------------------------------------------------

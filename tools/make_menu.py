@@ -7,8 +7,9 @@ The JSON files are what the game reads; edit this script and run it again rather
 them by hand:  python3 tools/make_menu.py
 """
 
-import json
 import os
+
+from scene_kit import bind, text, write_json
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -63,17 +64,6 @@ def image(color, filled=False, fill=1.0):
         c["filled"] = True
         c["fill_amount"] = fill
     return c
-
-
-def text(value, size=28, color=WHITE, align="center"):
-    return {"class": "Text", "text": value, "font_size": size, "color": color, "align": align}
-
-
-def bind(target, cls, op, arg=None):
-    b = {"target": target, "class": cls, "op": op}
-    if arg is not None:
-        b["arg"] = arg
-    return b
 
 
 def menu_op(op, arg=None):
@@ -164,24 +154,8 @@ def camera(extra=()):
                 tag="MainCamera")
 
 
-def compact(value, depth=0):
-    """JSON with one object per line where it fits, so the files stay short and diffable."""
-    flat = json.dumps(value, ensure_ascii=False)
-    if len(flat) + 2 * depth <= 110 or not isinstance(value, (dict, list)):
-        return flat
-    pad = "  " * (depth + 1)
-    if isinstance(value, list):
-        items = [pad + compact(v, depth + 1) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + "  " * depth + "]"
-    items = [pad + json.dumps(k) + ": " + compact(v, depth + 1) for k, v in value.items()]
-    return "{\n" + ",\n".join(items) + "\n" + "  " * depth + "}"
-
-
 def write(name, scene, folder=SCENES):
-    path = os.path.join(folder, name + ".json")
-    os.makedirs(folder, exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(compact(scene) + "\n")
+    path = write_json(folder, name, scene)
     print("wrote", os.path.relpath(path, ROOT))
 
 
