@@ -14,25 +14,8 @@ SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
   --click-at 2 480 350 --screenshot-at 2.5 "$work/levels.png" \
   --quit-after 3
 
-fail() { echo "FAIL: $*"; exit 1; }
-for shot in main modes levels; do
-  [ -s "$work/$shot.png" ] || fail "$shot.png was not written"
-  size=$(identify -format "%wx%h" "$work/$shot.png")
-  [ "$size" = "1280x720" ] || fail "$shot.png is $size, not 1280x720"
-  spread=$(convert "$work/$shot.png" -colorspace Gray -format "%[fx:standard_deviation*1000]" info:)
-  [ "${spread%.*}" -gt 20 ] || fail "$shot.png is blank (spread $spread)"
-done
-differ() {
-  # compare exits 1 when the pictures differ; the pixel count goes to stderr.
-  n=$(compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
-  [ "${n%.*}" -gt 10000 ] || fail "$1.png and $2.png are the same screen ($n pixels differ)"
-}
-differ main modes
-differ modes levels
+. "$(dirname "$0")/screens.sh"
+check_screens main modes levels
 # Level 1's button (blue, pressable) sits left of centre on the grid.
-pixel=$(convert "$work/levels.png" -format "%[fx:int(255*p{210,260}.r)],%[fx:int(255*p{210,260}.g)],%[fx:int(255*p{210,260}.b)]" info:)
-case $pixel in
-  4[0-9],14[0-9],21[0-9]) ;;
-  *) fail "no level button at 210,260 of levels.png (colour $pixel)" ;;
-esac
+check_pixel levels.png 210 260 '4[0-9],14[0-9],21[0-9]' "no level button"
 echo "menu clicks: main -> modes -> levels drawn and distinct"

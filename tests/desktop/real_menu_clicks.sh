@@ -20,29 +20,8 @@ SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
   --click-at 11 640 338 --screenshot-at 12 "$work/levels.png" \
   --quit-after 12.5
 
-fail() { echo "FAIL: $*"; exit 1; }
-shots="consent name main interstitial vehicles modes levels"
-for shot in $shots; do
-  [ -s "$work/$shot.png" ] || fail "$shot.png was not written"
-  size=$(identify -format "%wx%h" "$work/$shot.png")
-  [ "$size" = "1280x720" ] || fail "$shot.png is $size, not 1280x720"
-  spread=$(convert "$work/$shot.png" -colorspace Gray -format "%[fx:standard_deviation*1000]" info:)
-  [ "${spread%.*}" -gt 20 ] || fail "$shot.png is blank (spread $spread)"
-done
-differ() {
-  # compare exits 1 when the pictures differ; the pixel count goes to stderr.
-  n=$(compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1 || true)
-  [ "${n%.*}" -gt 10000 ] || fail "$1.png and $2.png are the same screen ($n pixels differ)"
-}
-before=
-for shot in $shots; do
-  [ -z "$before" ] || differ "$before" "$shot"
-  before=$shot
-done
+. "$(dirname "$0")/screens.sh"
+check_screens consent name main interstitial vehicles modes levels
 # Level 1's button (blue, pressable) is the grid's top-left cell.
-pixel=$(convert "$work/levels.png" -format "%[fx:int(255*p{150,280}.r)],%[fx:int(255*p{150,280}.g)],%[fx:int(255*p{150,280}.b)]" info:)
-case $pixel in
-  4[0-9],1[34][0-9],2[0-2][0-9]) ;;
-  *) fail "no open level button at 150,280 of levels.png (colour $pixel)" ;;
-esac
+check_pixel levels.png 150 280 '4[0-9],1[34][0-9],2[0-2][0-9]' "no open level button"
 echo "real menu clicks: consent -> name -> main -> interstitial -> vehicles -> modes -> levels"
