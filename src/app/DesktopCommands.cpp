@@ -14,11 +14,13 @@ void set_screenshot_writer(std::function<std::string(const std::string& path)> w
 }
 
 void register_desktop_script_commands() {
-    add_script_command("screenshot", [](ScriptRunner&, ScriptArgs& args) -> std::string {
-        auto file = args.next();
-        if (!file) return "screenshot FILE";
-        if (!screenshot_writer())
-            return "screenshot needs the window; this run is headless (run with --window)";
-        return screenshot_writer()(file->text);
-    });
+    add_script_command(
+        "screenshot", "screenshot FILE", "writes a PNG of the window (runs with --window only)",
+        [](ScriptRunner&, ScriptArgs& args) -> std::string {
+            auto file = args.next();
+            if (!file) return "screenshot FILE";
+            if (!screenshot_writer())
+                return "screenshot needs the window; this run is headless (run with --window)";
+            return screenshot_writer()(file->text);
+        });
 }

@@ -16,12 +16,12 @@ using namespace engine;
 
 namespace {
 
-std::map<std::string, ScriptCommand>& extra_commands() {
-    static std::map<std::string, ScriptCommand> m;
+std::map<std::string, ScriptCommandEntry>& command_table() {
+    static std::map<std::string, ScriptCommandEntry> m;
     return m;
 }
-std::map<std::string, ScriptReader>& extra_readers() {
-    static std::map<std::string, ScriptReader> m;
+std::map<std::string, ScriptReaderEntry>& reader_table() {
+    static std::map<std::string, ScriptReaderEntry> m;
     return m;
 }
 
@@ -135,12 +135,55 @@ std::string event_text(const AnalyticsEvent& e) {
 
 }  // namespace
 
-void add_script_command(const std::string& name, ScriptCommand command) {
-    extra_commands()[name] = std::move(command);
+void add_script_command(const std::string& name, std::string usage, std::string help,
+                        ScriptCommand command) {
+    command_table()[name] = {std::move(usage), std::move(help), std::move(command)};
 }
 
-void add_script_reader(const std::string& name, ScriptReader reader) {
-    extra_readers()[name] = std::move(reader);
+void add_script_reader(const std::string& name, std::string usage, std::string help,
+                       ScriptReader reader) {
+    reader_table()[name] = {std::move(usage), std::move(help), std::move(reader)};
+}
+
+void register_script_extensions();
+
+namespace {
+void register_builtin_script_commands();
+
+void fill_script_table() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    register_builtin_script_commands();
+    register_script_extensions();
+}
+}  // namespace
+
+const std::map<std::string, ScriptCommandEntry>& script_commands() {
+    fill_script_table();
+    return command_table();
+}
+
+const std::map<std::string, ScriptReaderEntry>& script_readers() {
+    fill_script_table();
+    return reader_table();
+}
+
+void print_script_help(std::ostream& out) {
+    auto column = [&out](const std::string& usage, const std::string& help) {
+        out << "  " << usage;
+        if (usage.size() < 38)
+            out << std::string(38 - usage.size(), ' ');
+        else
+            out << "\n" << std::string(40, ' ');
+        out << help << "\n";
+    };
+    out << "Commands (one a line; # starts a comment):\n";
+    for (auto& [name, e] : script_commands()) column(e.usage, e.help);
+    out << "\nWhat print, expect, let and run ... until read (WHAT):\n";
+    for (auto& [name, e] : script_readers()) column(e.usage, e.help);
+    out << "\nEXPECTED may start with <, <=, >, >= or !=; numbers compare within 1e-4.\n"
+           "Selectors (SEL), values and $NAME substitution: docs/automation.md.\n";
 }
 
 // --- Words of a line -----------------------------------------------------------------------
@@ -191,11 +234,9 @@ std::string ScriptArgs::rest() {
 
 // --- Runner --------------------------------------------------------------------------------
 
-void register_script_extensions();
-
 ScriptRunner::ScriptRunner(Game& game, std::ostream& out, std::ostream& err)
     : game_(game), out_(out), err_(err) {
-    register_script_extensions();
+    fill_script_table();
 }
 
 int ScriptRunner::run(std::istream& in) {
@@ -296,135 +337,15 @@ bool ScriptRunner::matches(const std::string& actual_in, const std::string& expe
 }
 
 std::string ScriptRunner::read(ScriptArgs& args, std::string& error) {
-    Engine& eng = game_.engine();
     auto what = args.next();
     if (!what) {
         error = "what to read is missing";
         return "";
     }
-    const std::string& w = what->text;
-    if (w == "pref") {
-        auto key = args.next();
-        if (!key) {
-            error = "pref needs a key";
-            return "";
-        }
-        auto v = game_.store().get(key->text);
-        if (!v) return "absent";
-        if (auto* i = std::get_if<std::int32_t>(&*v)) return std::to_string(*i);
-        if (auto* f = std::get_if<float>(&*v)) return number_text(*f);
-        return std::get<std::string>(*v);
-    }
-    if (w == "scene") return eng.scene_name();
-    if (w == "sceneindex") return std::to_string(eng.scene_build_index());
-    if (w == "timescale") return number_text(eng.time_scale());
-    if (w == "time") return number_text(eng.time());
-    if (w == "quit") return bool_text(game_.quit_requested());
-    if (w == "events") {
-        auto* a = game_.analytics();
-        return std::to_string(a ? a->events().size() : 0);
-    }
-    if (w == "event") {
-        auto* a = game_.analytics();
-        if (!a || a->events().empty()) return "none";
-        return event_text(a->events().back());
-    }
-    if (w == "ads") {
-        auto kind = args.next();
-        auto* ads = game_.headless_ads();
-        if (!kind || !ads) {
-            error = "ads needs interstitial, banner or rewarded";
-            return "";
-        }
-        if (kind->text == "interstitial") return std::to_string(ads->interstitials);
-        if (kind->text == "banner") return std::to_string(ads->banners);
-        if (kind->text == "rewarded") return std::to_string(ads->rewarded_requests);
-        if (kind->text == "pending") return bool_text(ads->rewarded_pending());
-        error = "ads needs interstitial, banner, rewarded or pending";
-        return "";
-    }
-    if (w == "exists") {
-        auto t = args.next();
-        if (!t) {
-            error = "exists needs a selector";
-            return "";
-        }
-        Selected s = select(eng, t->text);
-        if (s.kind == Selected::Kind::nothing) return "false";
-        if (s.kind == Selected::Kind::value) return bool_text(s.as_object() || s.as_component());
-        return "true";
-    }
-    if (w == "field") {
-        Selected s = need(eng, args, error);
-        if (!error.empty()) return "";
-        return s.text();
-    }
-    if (w == "active" || w == "shown" || w == "tag" || w == "position" || w == "pressable" ||
-        w == "text" || w == "fill" || w == "controller" || w == "param" || w == "enabled") {
-        auto t = args.peek() ? *args.peek() : ScriptArgs::Token{};
-        Selected s = need(eng, args, error);
-        if (!error.empty()) return "";
-        // Texts may also be read from a text field (a label's reference resolves to its object).
-        if (w == "text" && s.kind == Selected::Kind::value && s.type->kind() == engine::Kind::text)
-            return s.text();
-        if (w == "enabled") {
-            Component* c = s.as_component();
-            if (!c) {
-                error = t.text + " is not a component";
-                return "";
-            }
-            return bool_text(c->enabled());
-        }
-        Object* o = s.as_object();
-        if (!o) {
-            error = s.text() + " is not an object";
-            return "";
-        }
-        if (w == "active") return bool_text(o->active_self());
-        if (w == "shown") return bool_text(o->active_in_hierarchy());
-        if (w == "tag") return o->tag();
-        if (w == "position") {
-            Vec3 p = o->position();
-            return number_text(p.x) + " " + number_text(p.y) + " " + number_text(p.z);
-        }
-        if (w == "pressable") {
-            auto* b = o->get_component<Button>();
-            if (!b) {
-                error = o->path() + " has no Button";
-                return "";
-            }
-            return bool_text(b->pressable() && b->enabled());
-        }
-        if (w == "text") {
-            if (auto* tx = o->get_component<Text>()) return tx->text;
-            if (auto* te = o->get_component<TextEntry>()) return te->text;
-            error = o->path() + " has no Text or TextEntry";
-            return "";
-        }
-        if (w == "fill") {
-            auto* img = o->get_component<Image>();
-            if (!img) {
-                error = o->path() + " has no Image";
-                return "";
-            }
-            return number_text(img->fill());
-        }
-        auto* anim = o->get_component<Animator>();
-        if (!anim) {
-            error = o->path() + " has no Animator";
-            return "";
-        }
-        if (w == "controller") return bool_text(anim->enabled());
-        auto name = args.next();
-        if (!name) {
-            error = "param needs a parameter name";
-            return "";
-        }
-        return bool_text(anim->get_bool(name->text));
-    }
-    if (auto it = extra_readers().find(w); it != extra_readers().end())
-        return it->second(*this, args, error);
-    error = "cannot read \"" + w + "\"";
+    const auto& readers = script_readers();
+    if (auto it = readers.find(what->text); it != readers.end())
+        return it->second.read(*this, args, error);
+    error = "cannot read \"" + what->text + "\"";
     return "";
 }
 
@@ -436,275 +357,533 @@ std::string ScriptRunner::execute(const std::string& raw) {
     if (!error.empty()) return error;
     ScriptArgs args(line);
     if (!args.ok()) return args.error();
-    auto cmd_tok = args.next();
-    const std::string cmd = cmd_tok->text;
-    Engine& eng = game_.engine();
-
-    auto number_arg = [&](const char* what, double& out) -> bool {
-        auto t = args.next();
-        if (!t || !parse_double(t->text, out)) {
-            error = std::string(cmd) + " needs " + what;
-            return false;
-        }
-        return true;
-    };
-
-    if (cmd == "seed") {
-        double n;
-        if (!number_arg("a number", n)) return error;
-        eng.seed(static_cast<std::uint64_t>(n));
-        return "";
-    }
-    if (cmd == "fps") {
-        double n;
-        if (!number_arg("a frame rate", n)) return error;
-        if (n < 1 || n > 1000) return "fps must be between 1 and 1000";
-        game_.set_fps(static_cast<int>(n));
-        return "";
-    }
-    if (cmd == "scene") {
-        auto t = args.next();
-        if (!t) return "scene needs a build index or a name";
-        long long index;
-        bool ok = parse_int(t->text, index) ? eng.load_scene_now(static_cast<int>(index))
-                                            : eng.load_scene_now(t->text);
-        return ok ? "" : "scene " + t->text + " could not be loaded";
-    }
-    if (cmd == "run") {
-        double seconds;
-        if (!number_arg("seconds", seconds)) return error;
-        if (args.done()) {
-            run_until(seconds, nullptr);
-            return "";
-        }
-        auto until = args.next();
-        if (until->text != "until") return "run SECONDS [until WHAT EXPECTED]";
-        // Remember where the expectation starts; it is read again after every frame.
-        std::string expect_line = args.rest();
-        std::string last_actual, read_error;
-        bool held = run_until(seconds, [&] {
-            ScriptArgs a(expect_line);
-            read_error.clear();
-            last_actual = read(a, read_error);
-            return read_error.empty() && matches(last_actual, unquote(a.rest()));
-        });
-        if (!read_error.empty()) return read_error;
-        if (!held)
-            return "did not happen within " + number_text(seconds) + " s (actual: " + last_actual +
-                   ")";
-        return "";
-    }
-    if (cmd == "frames") {
-        double n;
-        if (!number_arg("a frame count", n)) return error;
-        for (long long i = 0; i < static_cast<long long>(n) && !game_.quit_requested(); ++i)
-            game_.step();
-        return "";
-    }
-    if (cmd == "press") {
-        Object* o = need_object(eng, args, error);
-        if (!o) return error;
-        auto* b = o->get_component<Button>();
-        if (!b) return o->path() + " has no Button";
-        if (!o->active_in_hierarchy()) return o->path() + " is not shown";
-        if (!b->pressable() || !b->enabled()) return o->path() + " is not pressable";
-        b->click();
-        return "";
-    }
-    if (cmd == "call") {
-        auto target = args.next();
-        auto op = args.next();
-        if (!target || !op) return "call CLASS OP [ARG] or call SEL:CLASS OP [ARG]";
-        Value arg;
-        if (auto a = args.next()) {
-            arg = parse_value(eng, *a, false, error);
-            if (!error.empty()) return error;
-        }
-        std::string cls = target->text;
-        Component* comp = nullptr;
-        const ClassInfo* info = nullptr;
-        if (size_t colon = cls.rfind(':');
-            colon != std::string::npos && cls.substr(0, 4) != "tag:") {
-            Selected s = select(eng, cls);
-            comp = s.as_component();
-            if (!comp) return s.error.empty() ? cls + " is not a component" : s.error;
-            info = comp->class_info();
-        } else {
-            info = Registry::global().find(cls);
-            if (!info) {
-                Selected s = select(eng, cls);
-                comp = s.as_component();
-                if (!comp) return "no class " + cls;
-                info = comp->class_info();
-            }
-        }
-        const OpInfo* o = info ? info->find_op(op->text) : nullptr;
-        if (!o) return (info ? info->name : cls) + " has no operation " + op->text;
-        if (!arg_fits(o->param, arg))
-            return info->name + "." + op->text + " takes " + arg_kind_name(o->param) + ", given " +
-                   kind_name(arg.kind);
-        if (!o->class_wide && !comp) {
-            Selected s = select(eng, info->name);
-            comp = s.as_component();
-            if (!comp) return s.error.empty() ? "no " + info->name + " in the scene" : s.error;
-        }
-        o->call(comp, arg);
-        return "";
-    }
-    if (cmd == "set") {
-        Selected s = need(eng, args, error);
-        if (!error.empty()) return error;
-        auto v = args.next();
-        if (!v) return "set SEL VALUE";
-        if (s.kind != Selected::Kind::value)
-            return "set writes a field; " + s.text() + " is not one";
-        Value value = parse_value(eng, *v, true, error);
-        if (!error.empty()) return error;
-        if (!s.type->assign(s.value, value))
-            return "a " + s.type->type_name() + " cannot take " + v->text;
-        return "";
-    }
-    if (cmd == "type") {
-        Object* o = need_object(eng, args, error);
-        if (!o) return error;
-        auto t = args.next();
-        if (!t) return "type SEL \"TEXT\"";
-        if (auto* te = o->get_component<TextEntry>())
-            te->set_text(t->text);
-        else if (auto* tx = o->get_component<Text>())
-            tx->text = t->text;
-        else
-            return o->path() + " has no TextEntry or Text";
-        return "";
-    }
-    if (cmd == "show" || cmd == "hide") {
-        Object* o = need_object(eng, args, error);
-        if (!o) return error;
-        if (cmd == "hide") {
-            o->set_active(false);
-            return "";
-        }
-        std::vector<Object*> chain;
-        for (Object* p = o; p; p = p->parent()) chain.push_back(p);
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->set_active(true);
-        return "";
-    }
-    if (cmd == "pref") {
-        auto sub = args.next();
-        auto key = args.next();
-        if (!sub || !key) return "pref set NAME int|float|string VALUE, or pref del NAME";
-        if (sub->text == "del") {
-            game_.store().delete_key(key->text);
-            return "";
-        }
-        auto type = args.next();
-        auto value = args.next();
-        if (sub->text != "set" || !type || !value) return "pref set NAME int|float|string VALUE";
-        if (type->text == "int") {
-            long long i;
-            if (!parse_int(value->text, i) || i < INT32_MIN || i > INT32_MAX)
-                return value->text + " is not a 32-bit integer";
-            game_.store().set_int(key->text, static_cast<std::int32_t>(i));
-        } else if (type->text == "float") {
-            double d;
-            if (!parse_double(value->text, d)) return value->text + " is not a number";
-            game_.store().set_float(key->text, static_cast<float>(d));
-        } else if (type->text == "string") {
-            game_.store().set_string(key->text, value->text);
-        } else {
-            return "pref types are int, float and string";
-        }
-        return "";
-    }
-    if (cmd == "let") {
-        auto name = args.next();
-        if (!name || args.done()) return "let NAME SEL-OR-VALUE";
-        const auto* next = args.peek();
-        long long i;
-        double d;
-        std::string value;
-        if (args.remaining() == 1 &&
-            (next->quoted || parse_int(next->text, i) || parse_double(next->text, d))) {
-            value = args.next()->text;
-        } else if (args.remaining() == 1 && !extra_readers().count(next->text) &&
-                   next->text != "scene" && next->text != "timescale" && next->text != "events" &&
-                   next->text != "event" && next->text != "time") {
-            Selected s = need(eng, args, error);
-            if (!error.empty()) return error;
-            value = s.text();
-        } else {
-            value = read(args, error);
-            if (!error.empty()) return error;
-        }
-        vars_[name->text] = value;
-        return "";
-    }
-    if (cmd == "print") {
-        std::string what = args.rest();
-        ScriptArgs a(what);
-        std::string value = read(a, error);
-        if (!error.empty()) return error;
-        out_ << what << " = " << value << "\n";
-        return "";
-    }
-    if (cmd == "expect") {
-        std::string actual = read(args, error);
-        if (!error.empty()) return error;
-        // Checked before unquoting, so that "" can expect an empty text.
-        const std::string written = args.rest();
-        if (written.empty()) return "expect WHAT EXPECTED: the expected value is missing";
-        std::string expected = unquote(written);
-        if (!matches(actual, expected)) return "expected " + expected + ", actual: " + actual;
-        return "";
-    }
-    if (cmd == "ad") {
-        auto what = args.next();
-        auto* ads = game_.headless_ads();
-        if (!what || (what->text != "complete" && what->text != "skip")) return "ad complete|skip";
-        if (!ads) return "no headless ad layer";
-        if (!ads->finish_rewarded(what->text == "complete")) return "no rewarded video is pending";
-        return "";
-    }
-    if (cmd == "touch") {
-        auto phase = args.next();
-        double x, y;
-        if (!phase) return "touch begin|move|end X Y";
-        if (!number_arg("X", x) || !number_arg("Y", y)) return error;
-        Input& in = Input::get();
-        Vec3 p{static_cast<float>(x), static_cast<float>(y), 0};
-        if (phase->text == "begin")
-            in.touch_begin(0, p);
-        else if (phase->text == "move")
-            in.touch_move(0, p);
-        else if (phase->text == "end")
-            in.touch_end(0, p);
-        else
-            return "touch begin|move|end X Y";
-        return "";
-    }
-    if (cmd == "move") {
-        Object* o = need_object(eng, args, error);
-        if (!o) return error;
-        auto to = args.next();
-        if (!to || to->text != "to") return "move SEL to SEL";
-        Object* dest = need_object(eng, args, error);
-        if (!dest) return error;
-        o->set_position(dest->position());
-        o->set_rotation(dest->rotation());
-        return "";
-    }
-    if (cmd == "tree") {
-        if (args.done()) {
-            out_ << "scene " << eng.scene_name() << " (" << eng.scene_build_index() << ")\n";
-            for (auto& r : eng.scene().roots()) dump_tree(out_, *r, 0);
-            return "";
-        }
-        Object* o = need_object(eng, args, error);
-        if (!o) return error;
-        dump_tree(out_, *o, 0);
-        return "";
-    }
-    if (auto it = extra_commands().find(cmd); it != extra_commands().end())
-        return it->second(*this, args);
+    const std::string cmd = args.next()->text;
+    const auto& commands = script_commands();
+    if (auto it = commands.find(cmd); it != commands.end()) return it->second.run(*this, args);
     return "unknown command \"" + cmd + "\"";
 }
+
+// --- Built-in commands and readers ---------------------------------------------------------
+
+namespace {
+
+bool number_arg(ScriptArgs& args, const char* cmd, const char* what, double& out,
+                std::string& error) {
+    auto t = args.next();
+    if (!t || !parse_double(t->text, out)) {
+        error = std::string(cmd) + " needs " + what;
+        return false;
+    }
+    return true;
+}
+
+// The readers that look at one object (or, for `enabled`, one component).
+std::string read_object(const std::string& w, ScriptRunner& runner, ScriptArgs& args,
+                        std::string& error) {
+    Engine& eng = runner.game().engine();
+    auto t = args.peek() ? *args.peek() : ScriptArgs::Token{};
+    Selected s = need(eng, args, error);
+    if (!error.empty()) return "";
+    // Texts may also be read from a text field (a label's reference resolves to its object).
+    if (w == "text" && s.kind == Selected::Kind::value && s.type->kind() == engine::Kind::text)
+        return s.text();
+    if (w == "enabled") {
+        Component* c = s.as_component();
+        if (!c) {
+            error = t.text + " is not a component";
+            return "";
+        }
+        return bool_text(c->enabled());
+    }
+    Object* o = s.as_object();
+    if (!o) {
+        error = s.text() + " is not an object";
+        return "";
+    }
+    if (w == "active") return bool_text(o->active_self());
+    if (w == "shown") return bool_text(o->active_in_hierarchy());
+    if (w == "tag") return o->tag();
+    if (w == "position") {
+        Vec3 p = o->position();
+        return number_text(p.x) + " " + number_text(p.y) + " " + number_text(p.z);
+    }
+    if (w == "pressable") {
+        auto* b = o->get_component<Button>();
+        if (!b) {
+            error = o->path() + " has no Button";
+            return "";
+        }
+        return bool_text(b->pressable() && b->enabled());
+    }
+    if (w == "text") {
+        if (auto* tx = o->get_component<Text>()) return tx->text;
+        if (auto* te = o->get_component<TextEntry>()) return te->text;
+        error = o->path() + " has no Text or TextEntry";
+        return "";
+    }
+    if (w == "fill") {
+        auto* img = o->get_component<Image>();
+        if (!img) {
+            error = o->path() + " has no Image";
+            return "";
+        }
+        return number_text(img->fill());
+    }
+    auto* anim = o->get_component<Animator>();
+    if (!anim) {
+        error = o->path() + " has no Animator";
+        return "";
+    }
+    if (w == "controller") return bool_text(anim->enabled());
+    auto name = args.next();
+    if (!name) {
+        error = "param needs a parameter name";
+        return "";
+    }
+    return bool_text(anim->get_bool(name->text));
+}
+
+void register_builtin_readers() {
+    add_script_reader("pref", "pref NAME", "the saved value, or absent",
+                      [](ScriptRunner& r, ScriptArgs& args, std::string& error) -> std::string {
+                          auto key = args.next();
+                          if (!key) {
+                              error = "pref needs a key";
+                              return "";
+                          }
+                          auto v = r.game().store().get(key->text);
+                          if (!v) return "absent";
+                          if (auto* i = std::get_if<std::int32_t>(&*v)) return std::to_string(*i);
+                          if (auto* f = std::get_if<float>(&*v)) return number_text(*f);
+                          return std::get<std::string>(*v);
+                      });
+    add_script_reader(
+        "scene", "scene", "the active scene's name",
+        [](ScriptRunner& r, ScriptArgs&, std::string&) { return r.game().engine().scene_name(); });
+    add_script_reader("sceneindex", "sceneindex", "the active scene's build index",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) {
+                          return std::to_string(r.game().engine().scene_build_index());
+                      });
+    add_script_reader("timescale", "timescale", "the global time scale",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) {
+                          return number_text(r.game().engine().time_scale());
+                      });
+    add_script_reader("time", "time", "scaled seconds since launch",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) {
+                          return number_text(r.game().engine().time());
+                      });
+    add_script_reader("quit", "quit", "whether the game asked to quit",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) {
+                          return bool_text(r.game().quit_requested());
+                      });
+    add_script_reader("events", "events", "how many analytics events were sent",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) {
+                          auto* a = r.game().analytics();
+                          return std::to_string(a ? a->events().size() : 0);
+                      });
+    add_script_reader("event", "event",
+                      "the last analytics event: NAME key=value ... (keys sorted), or none",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) -> std::string {
+                          auto* a = r.game().analytics();
+                          if (!a || a->events().empty()) return "none";
+                          return event_text(a->events().back());
+                      });
+    add_script_reader("ads", "ads interstitial|banner|rewarded|pending",
+                      "how many of each ad were requested; pending: whether a rewarded video waits",
+                      [](ScriptRunner& r, ScriptArgs& args, std::string& error) -> std::string {
+                          auto kind = args.next();
+                          auto* ads = r.game().headless_ads();
+                          if (!kind || !ads) {
+                              error = "ads needs interstitial, banner or rewarded";
+                              return "";
+                          }
+                          if (kind->text == "interstitial")
+                              return std::to_string(ads->interstitials);
+                          if (kind->text == "banner") return std::to_string(ads->banners);
+                          if (kind->text == "rewarded")
+                              return std::to_string(ads->rewarded_requests);
+                          if (kind->text == "pending") return bool_text(ads->rewarded_pending());
+                          error = "ads needs interstitial, banner, rewarded or pending";
+                          return "";
+                      });
+    add_script_reader("exists", "exists SEL", "true or false",
+                      [](ScriptRunner& r, ScriptArgs& args, std::string& error) -> std::string {
+                          auto t = args.next();
+                          if (!t) {
+                              error = "exists needs a selector";
+                              return "";
+                          }
+                          Selected s = select(r.game().engine(), t->text);
+                          if (s.kind == Selected::Kind::nothing) return "false";
+                          if (s.kind == Selected::Kind::value)
+                              return bool_text(s.as_object() || s.as_component());
+                          return "true";
+                      });
+    add_script_reader("field", "field SEL", "any reflected field or class-wide value",
+                      [](ScriptRunner& r, ScriptArgs& args, std::string& error) -> std::string {
+                          Selected s = need(r.game().engine(), args, error);
+                          if (!error.empty()) return "";
+                          return s.text();
+                      });
+    struct ObjectReader {
+        const char* name;
+        const char* usage;
+        const char* help;
+    };
+    static const ObjectReader object_readers[] = {
+        {"active", "active SEL", "the object's own active flag"},
+        {"shown", "shown SEL", "whether it is active in the hierarchy"},
+        {"tag", "tag SEL", "the object's tag"},
+        {"position", "position SEL", "world position, x y z"},
+        {"pressable", "pressable SEL", "whether its button takes clicks"},
+        {"text", "text SEL", "a label's or text entry's text (or a text field's value)"},
+        {"fill", "fill SEL", "an image's fill amount"},
+        {"controller", "controller SEL", "whether its animation controller is enabled"},
+        {"param", "param SEL NAME", "a boolean parameter of its animation controller"},
+        {"enabled", "enabled SEL", "whether a component is enabled"},
+    };
+    for (const auto& o : object_readers) {
+        std::string w = o.name;
+        add_script_reader(w, o.usage, o.help,
+                          [w](ScriptRunner& r, ScriptArgs& args, std::string& error) {
+                              return read_object(w, r, args, error);
+                          });
+    }
+}
+
+std::string run_command(ScriptRunner& r, ScriptArgs& args) {
+    std::string error;
+    double seconds;
+    if (!number_arg(args, "run", "seconds", seconds, error)) return error;
+    if (args.done()) {
+        r.run_until(seconds, nullptr);
+        return "";
+    }
+    auto until = args.next();
+    if (until->text != "until") return "run SECONDS [until WHAT EXPECTED]";
+    // Remember where the expectation starts; it is read again after every frame.
+    std::string expect_line = args.rest();
+    std::string last_actual, read_error;
+    bool held = r.run_until(seconds, [&] {
+        ScriptArgs a(expect_line);
+        read_error.clear();
+        last_actual = r.read(a, read_error);
+        return read_error.empty() && ScriptRunner::matches(last_actual, unquote(a.rest()));
+    });
+    if (!read_error.empty()) return read_error;
+    if (!held)
+        return "did not happen within " + number_text(seconds) + " s (actual: " + last_actual + ")";
+    return "";
+}
+
+std::string call_command(ScriptRunner& r, ScriptArgs& args) {
+    Engine& eng = r.game().engine();
+    std::string error;
+    auto target = args.next();
+    auto op = args.next();
+    if (!target || !op) return "call CLASS OP [ARG] or call SEL:CLASS OP [ARG]";
+    Value arg;
+    if (auto a = args.next()) {
+        arg = parse_value(eng, *a, false, error);
+        if (!error.empty()) return error;
+    }
+    std::string cls = target->text;
+    Component* comp = nullptr;
+    const ClassInfo* info = nullptr;
+    if (size_t colon = cls.rfind(':'); colon != std::string::npos && cls.substr(0, 4) != "tag:") {
+        Selected s = select(eng, cls);
+        comp = s.as_component();
+        if (!comp) return s.error.empty() ? cls + " is not a component" : s.error;
+        info = comp->class_info();
+    } else {
+        info = Registry::global().find(cls);
+        if (!info) {
+            Selected s = select(eng, cls);
+            comp = s.as_component();
+            if (!comp) return "no class " + cls;
+            info = comp->class_info();
+        }
+    }
+    const OpInfo* o = info ? info->find_op(op->text) : nullptr;
+    if (!o) return (info ? info->name : cls) + " has no operation " + op->text;
+    if (!arg_fits(o->param, arg))
+        return info->name + "." + op->text + " takes " + arg_kind_name(o->param) + ", given " +
+               kind_name(arg.kind);
+    if (!o->class_wide && !comp) {
+        Selected s = select(eng, info->name);
+        comp = s.as_component();
+        if (!comp) return s.error.empty() ? "no " + info->name + " in the scene" : s.error;
+    }
+    o->call(comp, arg);
+    return "";
+}
+
+std::string pref_command(ScriptRunner& r, ScriptArgs& args) {
+    ProgressStore& store = r.game().store();
+    auto sub = args.next();
+    auto key = args.next();
+    if (!sub || !key) return "pref set NAME int|float|string VALUE, or pref del NAME";
+    if (sub->text == "del") {
+        store.delete_key(key->text);
+        return "";
+    }
+    auto type = args.next();
+    auto value = args.next();
+    if (sub->text != "set" || !type || !value) return "pref set NAME int|float|string VALUE";
+    if (type->text == "int") {
+        long long i;
+        if (!parse_int(value->text, i) || i < INT32_MIN || i > INT32_MAX)
+            return value->text + " is not a 32-bit integer";
+        store.set_int(key->text, static_cast<std::int32_t>(i));
+    } else if (type->text == "float") {
+        double d;
+        if (!parse_double(value->text, d)) return value->text + " is not a number";
+        store.set_float(key->text, static_cast<float>(d));
+    } else if (type->text == "string") {
+        store.set_string(key->text, value->text);
+    } else {
+        return "pref types are int, float and string";
+    }
+    return "";
+}
+
+std::string let_command(ScriptRunner& r, ScriptArgs& args) {
+    std::string error;
+    auto name = args.next();
+    if (!name || args.done()) return "let NAME SEL-OR-VALUE";
+    const auto* next = args.peek();
+    long long i;
+    double d;
+    std::string value;
+    if (args.remaining() == 1 &&
+        (next->quoted || parse_int(next->text, i) || parse_double(next->text, d))) {
+        value = args.next()->text;
+    } else if (args.remaining() == 1 && !script_readers().count(next->text)) {
+        Selected s = need(r.game().engine(), args, error);
+        if (!error.empty()) return error;
+        value = s.text();
+    } else {
+        value = r.read(args, error);
+        if (!error.empty()) return error;
+    }
+    r.set_var(name->text, value);
+    return "";
+}
+
+std::string touch_command(ScriptRunner&, ScriptArgs& args) {
+    std::string error;
+    auto phase = args.next();
+    double x, y;
+    if (!phase) return "touch begin|move|end X Y";
+    if (!number_arg(args, "touch", "X", x, error) || !number_arg(args, "touch", "Y", y, error))
+        return error;
+    Input& in = Input::get();
+    Vec3 p{static_cast<float>(x), static_cast<float>(y), 0};
+    if (phase->text == "begin")
+        in.touch_begin(0, p);
+    else if (phase->text == "move")
+        in.touch_move(0, p);
+    else if (phase->text == "end")
+        in.touch_end(0, p);
+    else
+        return "touch begin|move|end X Y";
+    return "";
+}
+
+void register_builtin_commands() {
+    add_script_command("seed", "seed N", "seeds the game's one source of random numbers",
+                       [](ScriptRunner& r, ScriptArgs& args) {
+                           std::string error;
+                           double n;
+                           if (number_arg(args, "seed", "a number", n, error))
+                               r.game().engine().seed(static_cast<std::uint64_t>(n));
+                           return error;
+                       });
+    add_script_command("fps", "fps N", "frames per second from now on (1 to 1000)",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           double n;
+                           if (!number_arg(args, "fps", "a frame rate", n, error)) return error;
+                           if (n < 1 || n > 1000) return "fps must be between 1 and 1000";
+                           r.game().set_fps(static_cast<int>(n));
+                           return "";
+                       });
+    add_script_command(
+        "scene", "scene N|NAME",
+        "loads a scene at once by build index or name (creation and activation run, no frame)",
+        [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+            Engine& eng = r.game().engine();
+            auto t = args.next();
+            if (!t) return "scene needs a build index or a name";
+            long long index;
+            bool ok = parse_int(t->text, index) ? eng.load_scene_now(static_cast<int>(index))
+                                                : eng.load_scene_now(t->text);
+            return ok ? "" : "scene " + t->text + " could not be loaded";
+        });
+    add_script_command("run", "run SECONDS [until WHAT EXPECTED]",
+                       "advances time frame by frame; with until, stops once the expectation "
+                       "holds and fails if it never does",
+                       run_command);
+    add_script_command(
+        "frames", "frames N", "advances N frames", [](ScriptRunner& r, ScriptArgs& args) {
+            std::string error;
+            double n;
+            if (!number_arg(args, "frames", "a frame count", n, error)) return error;
+            for (long long i = 0; i < static_cast<long long>(n) && !r.game().quit_requested(); ++i)
+                r.game().step();
+            return error;
+        });
+    add_script_command("press", "press SEL",
+                       "clicks a button; fails when it is absent, not shown or not pressable",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           Object* o = need_object(r.game().engine(), args, error);
+                           if (!o) return error;
+                           auto* b = o->get_component<Button>();
+                           if (!b) return o->path() + " has no Button";
+                           if (!o->active_in_hierarchy()) return o->path() + " is not shown";
+                           if (!b->pressable() || !b->enabled())
+                               return o->path() + " is not pressable";
+                           b->click();
+                           return "";
+                       });
+    add_script_command("call", "call CLASS|SEL:CLASS OP [ARG]",
+                       "runs an operation on the class's published instance (else its first "
+                       "component in the scene) or on that object's component",
+                       call_command);
+    add_script_command("set", "set SEL VALUE", "writes a reflected field or a class-wide value",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           Engine& eng = r.game().engine();
+                           std::string error;
+                           Selected s = need(eng, args, error);
+                           if (!error.empty()) return error;
+                           auto v = args.next();
+                           if (!v) return "set SEL VALUE";
+                           if (s.kind != Selected::Kind::value)
+                               return "set writes a field; " + s.text() + " is not one";
+                           Value value = parse_value(eng, *v, true, error);
+                           if (!error.empty()) return error;
+                           if (!s.type->assign(s.value, value))
+                               return "a " + s.type->type_name() + " cannot take " + v->text;
+                           return "";
+                       });
+    add_script_command("type", "type SEL \"TEXT\"",
+                       "replaces the text of a text entry (running its change handlers) or of "
+                       "a label",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           Object* o = need_object(r.game().engine(), args, error);
+                           if (!o) return error;
+                           auto t = args.next();
+                           if (!t) return "type SEL \"TEXT\"";
+                           if (auto* te = o->get_component<TextEntry>())
+                               te->set_text(t->text);
+                           else if (auto* tx = o->get_component<Text>())
+                               tx->text = t->text;
+                           else
+                               return o->path() + " has no TextEntry or Text";
+                           return "";
+                       });
+    add_script_command("show", "show SEL", "activates an object and every inactive ancestor",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           Object* o = need_object(r.game().engine(), args, error);
+                           if (!o) return error;
+                           std::vector<Object*> chain;
+                           for (Object* p = o; p; p = p->parent()) chain.push_back(p);
+                           for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                               (*it)->set_active(true);
+                           return "";
+                       });
+    add_script_command("hide", "hide SEL", "deactivates an object",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           Object* o = need_object(r.game().engine(), args, error);
+                           if (!o) return error;
+                           o->set_active(false);
+                           return "";
+                       });
+    add_script_command("pref", "pref set NAME int|float|string VALUE | pref del NAME",
+                       "writes or deletes a saved key", pref_command);
+    add_script_command("let", "let NAME SEL-OR-VALUE",
+                       "keeps a literal, a selector's value or anything print can read, for "
+                       "$NAME in later lines",
+                       let_command);
+    add_script_command("print", "print WHAT", "prints WHAT = value",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           std::string what = args.rest();
+                           ScriptArgs a(what);
+                           std::string value = r.read(a, error);
+                           if (!error.empty()) return error;
+                           r.out() << what << " = " << value << "\n";
+                           return "";
+                       });
+    add_script_command("expect", "expect WHAT EXPECTED", "fails unless the value matches",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           std::string error;
+                           std::string actual = r.read(args, error);
+                           if (!error.empty()) return error;
+                           // Checked before unquoting, so that "" can expect an empty text.
+                           const std::string written = args.rest();
+                           if (written.empty())
+                               return "expect WHAT EXPECTED: the expected value is missing";
+                           std::string expected = unquote(written);
+                           if (!ScriptRunner::matches(actual, expected))
+                               return "expected " + expected + ", actual: " + actual;
+                           return "";
+                       });
+    add_script_command("ad", "ad complete|skip",
+                       "finishes the pending rewarded video: watched to the end, or closed early",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           auto what = args.next();
+                           auto* ads = r.game().headless_ads();
+                           if (!what || (what->text != "complete" && what->text != "skip"))
+                               return "ad complete|skip";
+                           if (!ads) return "no headless ad layer";
+                           if (!ads->finish_rewarded(what->text == "complete"))
+                               return "no rewarded video is pending";
+                           return "";
+                       });
+    add_script_command("touch", "touch begin|move|end X Y",
+                       "feeds the first touch (pixels, x from the left, y from the bottom)",
+                       touch_command);
+    add_script_command("move", "move SEL to SEL",
+                       "places an object at another's position and rotation",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           Engine& eng = r.game().engine();
+                           std::string error;
+                           Object* o = need_object(eng, args, error);
+                           if (!o) return error;
+                           auto to = args.next();
+                           if (!to || to->text != "to") return "move SEL to SEL";
+                           Object* dest = need_object(eng, args, error);
+                           if (!dest) return error;
+                           o->set_position(dest->position());
+                           o->set_rotation(dest->rotation());
+                           return "";
+                       });
+    add_script_command("tree", "tree [SEL]",
+                       "prints the object tree (or a subtree) with components and active flags",
+                       [](ScriptRunner& r, ScriptArgs& args) -> std::string {
+                           Engine& eng = r.game().engine();
+                           if (args.done()) {
+                               r.out() << "scene " << eng.scene_name() << " ("
+                                       << eng.scene_build_index() << ")\n";
+                               for (auto& root : eng.scene().roots()) dump_tree(r.out(), *root, 0);
+                               return "";
+                           }
+                           std::string error;
+                           Object* o = need_object(eng, args, error);
+                           if (!o) return error;
+                           dump_tree(r.out(), *o, 0);
+                           return "";
+                       });
+}
+
+void register_builtin_script_commands() {
+    register_builtin_readers();
+    register_builtin_commands();
+}
+
+}  // namespace

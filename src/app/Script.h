@@ -43,13 +43,33 @@ class ScriptArgs {
 
 class ScriptRunner;
 
-// A command or a readable quantity added by another part of the program (the autopilot, say).
-// A command returns an error message, empty on success. A reader returns the value as text or
-// sets `error`.
+// The command table of the automation language. Every command and every readable quantity is an
+// entry with its usage and one help line, whether the interpreter brings it or another part of
+// the program adds it (the autopilot, say). A command returns an error message, empty on
+// success. A reader returns the value as text or sets `error`.
 using ScriptCommand = std::function<std::string(ScriptRunner&, ScriptArgs&)>;
 using ScriptReader = std::function<std::string(ScriptRunner&, ScriptArgs&, std::string& error)>;
-void add_script_command(const std::string& name, ScriptCommand command);
-void add_script_reader(const std::string& name, ScriptReader reader);
+
+struct ScriptCommandEntry {
+    std::string usage;  // "run SECONDS [until WHAT EXPECTED]"
+    std::string help;   // one line: what it does
+    ScriptCommand run;
+};
+struct ScriptReaderEntry {
+    std::string usage;  // "pref NAME"
+    std::string help;   // one line: the value it gives
+    ScriptReader read;
+};
+
+void add_script_command(const std::string& name, std::string usage, std::string help,
+                        ScriptCommand command);
+void add_script_reader(const std::string& name, std::string usage, std::string help,
+                       ScriptReader reader);
+// The whole table (built-in entries and those of the other parts), filled on first use.
+const std::map<std::string, ScriptCommandEntry>& script_commands();
+const std::map<std::string, ScriptReaderEntry>& script_readers();
+// Every command and reader with its help line, as `zorvane --script-help` prints them.
+void print_script_help(std::ostream& out);
 
 class ScriptRunner {
   public:
@@ -62,6 +82,8 @@ class ScriptRunner {
 
     Game& game() { return game_; }
     std::ostream& out() { return out_; }
+    // Values kept with `let`, replacing $NAME in later lines.
+    void set_var(const std::string& name, std::string value) { vars_[name] = std::move(value); }
     // Frames until the condition holds or `seconds` have passed; true when it held.
     bool run_until(double seconds, const std::function<bool()>& condition);
 

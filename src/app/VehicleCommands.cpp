@@ -74,64 +74,79 @@ std::string hold_controls(ScriptRunner& runner, const DriveCommand& command, dou
 }  // namespace
 
 void register_vehicle_script_commands() {
-    add_script_command("autopilot", [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
-        Engine& eng = runner.game().engine();
-        auto how = args.next();
-        if (how && how->text == "play") return autopilot_play(runner, args);
-        if (!how || (how->text != "to" && how->text != "off"))
-            return "autopilot play [SECONDS], autopilot to SEL, or autopilot off";
-        std::string error;
-        Object* bus = player_bus(eng, error);
-        if (!bus) return error;
-        if (how->text == "off") {
-            if (auto* pilot = bus->get_component<Autopilot>()) pilot->stop();
+    add_script_command(
+        "autopilot", "autopilot to SEL|off|play [SECONDS]",
+        "the player's bus drives itself to SEL along the road graph; off hands it back; play plays "
+        "the current level to its end",
+        [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
+            Engine& eng = runner.game().engine();
+            auto how = args.next();
+            if (how && how->text == "play") return autopilot_play(runner, args);
+            if (!how || (how->text != "to" && how->text != "off"))
+                return "autopilot play [SECONDS], autopilot to SEL, or autopilot off";
+            std::string error;
+            Object* bus = player_bus(eng, error);
+            if (!bus) return error;
+            if (how->text == "off") {
+                if (auto* pilot = bus->get_component<Autopilot>()) pilot->stop();
+                return "";
+            }
+            Object* target = object_arg(eng, args, error);
+            if (!target) return error;
+            auto* pilot = bus->get_component<Autopilot>();
+            if (!pilot) pilot = bus->add_component<Autopilot>();
+            if (!pilot->drive_to(*target))
+                return "no road leads from " + bus->path() + " to " + target->path();
             return "";
-        }
-        Object* target = object_arg(eng, args, error);
-        if (!target) return error;
-        auto* pilot = bus->get_component<Autopilot>();
-        if (!pilot) pilot = bus->add_component<Autopilot>();
-        if (!pilot->drive_to(*target))
-            return "no road leads from " + bus->path() + " to " + target->path();
-        return "";
-    });
-    add_script_command("drive", [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
-        double throttle, steer, seconds;
-        if (!parse_number(args.next(), throttle) || !parse_number(args.next(), steer) ||
-            !parse_number(args.next(), seconds))
-            return "drive THROTTLE STEER SECONDS";
-        if (throttle < -1 || throttle > 1 || steer < -1 || steer > 1)
-            return "drive: throttle and steering go from -1 to 1";
-        if (seconds < 0) return "drive: the seconds cannot be negative";
-        return hold_controls(runner, {static_cast<float>(throttle), static_cast<float>(steer), 0},
-                             seconds);
-    });
-    add_script_command("brake", [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
-        double seconds;
-        if (!parse_number(args.next(), seconds) || seconds < 0) return "brake SECONDS";
-        return hold_controls(runner, {0, 0, 1}, seconds);
-    });
+        });
+    add_script_command(
+        "drive", "drive THROTTLE STEER SECONDS",
+        "holds the controls (each -1..1) while the game runs SECONDS",
+        [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
+            double throttle, steer, seconds;
+            if (!parse_number(args.next(), throttle) || !parse_number(args.next(), steer) ||
+                !parse_number(args.next(), seconds))
+                return "drive THROTTLE STEER SECONDS";
+            if (throttle < -1 || throttle > 1 || steer < -1 || steer > 1)
+                return "drive: throttle and steering go from -1 to 1";
+            if (seconds < 0) return "drive: the seconds cannot be negative";
+            return hold_controls(
+                runner, {static_cast<float>(throttle), static_cast<float>(steer), 0}, seconds);
+        });
+    add_script_command("brake", "brake SECONDS",
+                       "full brake, no throttle, while the game runs SECONDS",
+                       [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
+                           double seconds;
+                           if (!parse_number(args.next(), seconds) || seconds < 0)
+                               return "brake SECONDS";
+                           return hold_controls(runner, {0, 0, 1}, seconds);
+                       });
 
-    add_script_reader("near", [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {
-        Engine& eng = runner.game().engine();
-        Object* a = object_arg(eng, args, error);
-        Object* b = a ? object_arg(eng, args, error) : nullptr;
-        if (!b) return std::string();
-        return number_text(distance(a->position(), b->position()));
-    });
-    add_script_reader("speed", [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {
-        Object* o = object_arg(runner.game().engine(), args, error);
-        if (!o) return std::string();
-        if (auto* v = o->get_component<VehicleController>()) return number_text(v->speed_kmh);
-        if (auto* rb = o->get_component<Rigidbody>())
-            return number_text(rb->velocity().length() * 3.6);
-        error = o->path() + " has neither a VehicleController nor a Rigidbody";
-        return std::string();
-    });
-    add_script_reader("autopilot", [](ScriptRunner& runner, ScriptArgs&, std::string& error) {
-        Object* bus = player_bus(runner.game().engine(), error);
-        if (!bus) return std::string();
-        auto* pilot = bus->get_component<Autopilot>();
-        return std::string(pilot ? pilot->state_name() : "off");
-    });
+    add_script_reader("near", "near SEL SEL", "distance between two objects in metres",
+                      [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {
+                          Engine& eng = runner.game().engine();
+                          Object* a = object_arg(eng, args, error);
+                          Object* b = a ? object_arg(eng, args, error) : nullptr;
+                          if (!b) return std::string();
+                          return number_text(distance(a->position(), b->position()));
+                      });
+    add_script_reader("speed", "speed SEL", "km/h of a bus (signed along it) or of any body",
+                      [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {
+                          Object* o = object_arg(runner.game().engine(), args, error);
+                          if (!o) return std::string();
+                          if (auto* v = o->get_component<VehicleController>())
+                              return number_text(v->speed_kmh);
+                          if (auto* rb = o->get_component<Rigidbody>())
+                              return number_text(rb->velocity().length() * 3.6);
+                          error = o->path() + " has neither a VehicleController nor a Rigidbody";
+                          return std::string();
+                      });
+    add_script_reader("autopilot", "autopilot",
+                      "the autopilot's state: off, driving, arrived or failed",
+                      [](ScriptRunner& runner, ScriptArgs&, std::string& error) {
+                          Object* bus = player_bus(runner.game().engine(), error);
+                          if (!bus) return std::string();
+                          auto* pilot = bus->get_component<Autopilot>();
+                          return std::string(pilot ? pilot->state_name() : "off");
+                      });
 }

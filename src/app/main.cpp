@@ -56,7 +56,7 @@ bool open_first_scene(Game& game, const std::string& scene) {
 int main(int argc, char** argv) {
     CLI::App app{"Zorvane: drive a city bus. Without --headless the game opens its window."};
     bool headless = false, do_validate = false, verbose = false, window = false, stats = false;
-    bool no_vsync = false;
+    bool no_vsync = false, script_help = false;
     std::vector<std::pair<double, std::string>> screenshots;
     std::vector<std::tuple<double, int, int>> clicks;
     std::string script, data_dir, content_dir, scene;
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     app.add_option("--script", script,
                    "Run an automation script (a file, or - for standard input); implies "
                    "--headless and a fresh empty data directory unless --data-dir is given");
+    app.add_flag("--script-help", script_help,
+                 "List every automation script command and readable value with its help line");
     app.add_option("--data-dir", data_dir,
                    "Where the save lives (default: $ZORVANE_DATA_DIR, else "
                    "$XDG_DATA_HOME/zorvane or ~/.local/share/zorvane)");
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (verbose) logging::set_min_level(logging::Level::debug);
+    if (script_help) {
+        print_script_help(std::cout);
+        return 0;
+    }
     fs::path content = content_dir.empty() ? default_content_dir() : fs::path(content_dir);
     if (do_validate) return validate(content);
 
