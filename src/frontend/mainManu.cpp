@@ -7,6 +7,7 @@
 #include "Loading.h"
 #include "MenuHelpers.h"
 #include "ModesSelection.h"
+#include "core/Coins.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
 #include "core/SavedKeys.h"
@@ -421,9 +422,7 @@ void mainManu::Privacy() {
 }
 
 void mainManu::freecoins() {
-    // A balance near the top of the range stays at the top instead of wrapping to a debt.
-    std::int64_t coins = static_cast<std::int64_t>(saved::get_int("coins")) + 500;
-    saved::set_int("coins", static_cast<std::int32_t>(std::min<std::int64_t>(coins, INT32_MAX)));
+    coins::add(500);
 }
 
 void mainManu::reflect(engine::ClassBuilder<mainManu>& c) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "GarageHelpers.h"
+#include "core/Coins.h"
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 #include "show_value.h"
@@ -119,16 +120,14 @@ void CarSelection::onClickPrev() {
 void CarSelection::BuyCar() {
     CarsModel* r = shown_record();
     if (!r) return;
-    const std::int32_t coins = saved::get_int("coins");
-    if (coins < r->Price) {
+    if (!coins::spend(r->Price)) {
         start_routine(lowcash());
         return;
     }
     r->IsUnlocked = true;
     r->locked = false;
-    saved::set_int("coins", coins - r->Price);
     if (show_value* display = show_value::instance.get())
-        garage::set_label(display->text_value, std::to_string(saved::get_int("coins")));
+        garage::set_label(display->text_value, std::to_string(coins::balance()));
     show_owned_panel();
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GarageHelpers.h"
+#include "core/Coins.h"
 #include "core/SavedKeys.h"
 
 engine::CompRef<show_value> show_value::instance;
@@ -85,7 +86,7 @@ void show_value::reward_complete() {
 }
 
 void show_value::Freecoins() {
-    saved::set_int("coins", saved::get_int("coins") + 500);
+    coins::add(500);
     show_saved(text_value, "coins");
 }
 

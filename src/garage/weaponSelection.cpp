@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "GarageHelpers.h"
+#include "core/Coins.h"
 #include "core/GameManger.h"
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
@@ -105,14 +106,14 @@ void weaponSelection::setValues() {
 }
 
 void weaponSelection::buy_gun(engine::Object* price) {
+    // The price comes from the item's label; the balance always from the saved coins, since a
+    // label may lag behind a grant made elsewhere.
     const auto cost = label_number(price ? price->get_component<engine::Text>() : nullptr);
-    const auto balance = label_number(coins_text.get());
-    if (!cost || !balance) {
-        logging::warn("weaponSelection: price or balance label is not a plain number");
+    if (!cost) {
+        logging::warn("weaponSelection: the price label is not a plain number");
         return;
     }
-    if (*balance < *cost) return;
-    saved::set_int("coins", *balance - *cost);
+    if (!coins::spend(*cost)) return;
     setValues();
     if (show_value* display = active_coin_display()) display->calculate_values();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "career/GameStarter.h"
+#include "core/Coins.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
 #include "frontend/Loading.h"
@@ -247,7 +248,7 @@ void DrivingInterface::ads_vatach_revive() {
 
 void DrivingInterface::set_value() {
     std::int32_t reward = level_reward();
-    store().set_int("coins", store().get_int("coins") + reward);
+    coins::add(reward);
     level_no = store().get_int(unlock_key());
     logging::debug(class_name(), ": paid ", reward, ", unlocked level ", level_no, ", played ",
                    GameManager1::level_no);
@@ -256,7 +257,7 @@ void DrivingInterface::set_value() {
 }
 
 void DrivingInterface::double_reward() {
-    store().set_int("coins", 2 * (store().get_int("coins") + level_reward()));
+    coins::set(2 * (static_cast<std::int64_t>(coins::balance()) + level_reward()));
 }
 
 void DrivingInterface::set_loader(int scene) {
