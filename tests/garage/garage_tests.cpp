@@ -350,31 +350,32 @@ TEST_F(VehicleListTest, ContinuingSavesTheShownVehicleAndOpensTheModePanel) {
     EXPECT_FALSE(shown("/Showroom"));
 }
 
-TEST_F(VehicleListTest, BuyingReadsBothLabelsAndNeedsTheWholePrice) {
+TEST_F(VehicleListTest, BuyingPaysTheLabelledPriceFromTheSavedCoins) {
+    // The coin label is left lagging ("9999" or no number at all): only the saved balance counts.
     struct Case {
-        const char* balance;
+        std::int32_t saved;
+        const char* label;
         const char* price;
         bool bought;
     };
-    for (Case c :
-         {Case{"500", "500", true}, Case{"501", "500", true}, Case{"499", "500", false},
-          Case{"abc", "10", false}, Case{"500", "5OO", false}, Case{"", "10", false},
-          Case{"500", " 10", false}, Case{"500", "10x", false}, Case{"99999999999", "10", false}}) {
-        SCOPED_TRACE(std::string(c.balance) + " / " + c.price);
-        make_list(c.balance, c.price);
-        store().set_int("coins", 777);
+    for (Case c : {Case{500, "0", "500", true}, Case{501, "lots", "500", true},
+                   Case{499, "9999", "500", false}, Case{5000, "5000", "5OO", false},
+                   Case{5000, "5000", " 10", false}, Case{5000, "5000", "10x", false},
+                   Case{5000, "5000", "", false}}) {
+        SCOPED_TRACE(std::to_string(c.saved) + " / " + c.price);
+        make_list(c.label, c.price);
+        store().set_int("coins", c.saved);
         open_with_saved(1);
         list().next_click();
         list().buy_gun(find("/List/Price"));
         if (c.bought) {
-            EXPECT_EQ(store().get_int("coins"), std::stoi(c.balance) - 500);
+            EXPECT_EQ(store().get_int("coins"), c.saved - 500);
             EXPECT_EQ(store().get_int("gun_no"), 2);
             EXPECT_EQ(GameManger::gun_no, 2);
             EXPECT_EQ(text("/Coins"), std::to_string(store().get_int("coins")));
         } else {
-            EXPECT_EQ(store().get_int("coins"), 777);
+            EXPECT_EQ(store().get_int("coins"), c.saved);
             EXPECT_EQ(store().get_int("gun_no"), 1);
-            EXPECT_EQ(text("/Coins"), "0");  // as shown when the menu opened
         }
     }
 }
