@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/Consent.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Camera.h"
@@ -67,6 +68,9 @@ Game::Game(const GameOptions& options)
     input_frame_ = std::make_unique<InputFrame>();
     engine_->add_system(input_frame_.get());
     engine::Input::get().clear();
+    // A save that declined consent keeps ads non-personalised and analytics silent from the
+    // first frame, whichever scene a run opens first.
+    consent::apply();
 }
 
 Game::~Game() {

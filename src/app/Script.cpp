@@ -488,8 +488,9 @@ void register_builtin_readers() {
                           if (!a || a->events().empty()) return "none";
                           return event_text(a->events().back());
                       });
-    add_script_reader("ads", "ads interstitial|banner|rewarded|pending",
-                      "how many of each ad were requested; pending: whether a rewarded video waits",
+    add_script_reader("ads", "ads interstitial|banner|rewarded|personalised|pending",
+                      "how many of each ad were requested (personalised: requests of any kind "
+                      "allowed to be personalised); pending: whether a rewarded video waits",
                       [](ScriptRunner& r, ScriptArgs& args, std::string& error) -> std::string {
                           auto kind = args.next();
                           auto* ads = r.game().headless_ads();
@@ -502,8 +503,11 @@ void register_builtin_readers() {
                           if (kind->text == "banner") return std::to_string(ads->banners);
                           if (kind->text == "rewarded")
                               return std::to_string(ads->rewarded_requests);
+                          if (kind->text == "personalised")
+                              return std::to_string(ads->personalised_requests);
                           if (kind->text == "pending") return bool_text(ads->rewarded_pending());
-                          error = "ads needs interstitial, banner, rewarded or pending";
+                          error =
+                              "ads needs interstitial, banner, rewarded, personalised or pending";
                           return "";
                       });
     add_script_reader("exists", "exists SEL", "true or false",

@@ -1,9 +1,11 @@
 #include "preloading.h"
 
 #include "MenuHelpers.h"
+#include "core/Consent.h"
 #include "core/SavedKeys.h"
 
 void preloading::on_activate() {
+    consent::apply();
     if (saved::get_int("Privacy") == 1) {
         start_loading();
         menu::set_shown(gdpr_panel, false);
@@ -27,6 +29,8 @@ void preloading::gdpr_btn_yes_no(int n) {
     if (n == 1 || n == 0) {
         saved::set_int("GDPR_CONSENT", n);
         saved::set_int("Privacy", 1);
+        // "GDPR_CONSENT" ends at 1 below whatever the answer, so the answer itself is kept apart.
+        consent::record(n);
     }
     start_loading();
     // The consent default stays 1 whatever the answer; "Privacy" is what remembers it.

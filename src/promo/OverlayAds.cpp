@@ -90,7 +90,7 @@ void OverlayAds::show_interstitial() {
         return;  // one at a time
     engine::Object* root = make_canvas(kInterstitial, kOverlayOrder);
     engine::Object* panel = full_panel(root, {0.05f, 0.05f, 0.1f, 0.95f});
-    add_text(panel, "Title", "Advertisement", {0.2f, 0.4f, 0}, {0.8f, 0.6f, 0});
+    add_text(panel, "Title", ad_title(), {0.2f, 0.4f, 0}, {0.8f, 0.6f, 0});
     add_close(panel)->add_listener([] { remove_overlay(kInterstitial); });
     logging::info("ads: interstitial shown");
 }
@@ -101,7 +101,7 @@ void OverlayAds::show_top_banner() {
     engine::Object* root = make_canvas(kBanner, kOverlayOrder - 1);
     engine::Object* strip = make_rect("Strip", root, {0, 1, 0}, {1, 1, 0}, {0, -60, 0}, {0, 0, 0});
     strip->add_component<engine::Image>()->color = {0.9f, 0.8f, 0.2f, 1};
-    add_text(strip, "Title", "Advertisement", {0, 0, 0}, {1, 1, 0})->color = {0, 0, 0, 1};
+    add_text(strip, "Title", ad_title(), {0, 0, 0}, {1, 1, 0})->color = {0, 0, 0, 1};
 }
 
 void OverlayAds::hide_banner() {

@@ -41,5 +41,9 @@ class OverlayAds : public AdService {
     void show_rewarded(std::function<void()> on_completed) override;
 
   private:
+    // What the overlays say they are: a player who declined consent sees that it is honoured.
+    std::string ad_title() const {
+        return personalised() ? "Advertisement" : "Advertisement (not personalised)";
+    }
     float rewarded_seconds_;
 };

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "Screenshots.h"
+#include "core/Consent.h"
 #include "platform/log/Log.h"
 #include "platform/render/DesktopPlatform.h"
 #include "promo/OverlayAds.h"
@@ -49,6 +50,7 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     // scripts keep the recording stand-ins, so they can finish videos themselves.
     game.services().ads = std::make_unique<OverlayAds>();
     game.services().links = std::make_unique<DesktopLinks>();
+    consent::apply();  // the new ad layer learns what the saved answer allows
     render::DesktopPlatform platform(window_options(game, options));
     platform.attach(game.engine());
     set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });

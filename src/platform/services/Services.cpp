@@ -19,6 +19,7 @@ extern char** environ;
 
 void HeadlessAds::show_rewarded(std::function<void()> on_completed) {
     ++rewarded_requests;
+    count_personalised();
     pending_ = std::move(on_completed);
 }
 
@@ -37,7 +38,7 @@ bool HeadlessAds::finish_rewarded(bool complete) {
 RecordingAnalytics::RecordingAnalytics(std::filesystem::path log_file)
     : log_file_(std::move(log_file)) {}
 
-void RecordingAnalytics::custom_event(const std::string& name, const AnalyticsEntries& entries) {
+void RecordingAnalytics::send(const std::string& name, const AnalyticsEntries& entries) {
     events_.push_back({name, entries});
     if (log_file_.empty() || log_failed_) return;
 

@@ -23,6 +23,14 @@ class AdService {
     virtual void hide_banner() = 0;
     virtual bool rewarded_ready() const = 0;
     virtual void show_rewarded(std::function<void()> on_completed) = 0;
+
+    // Once the player has declined consent the game asks for non-personalised ads only; an
+    // implementation reads this flag with every request it makes.
+    void set_personalised(bool allowed) { personalised_ = allowed; }
+    bool personalised() const { return personalised_; }
+
+  private:
+    bool personalised_ = true;
 };
 
 using AnalyticsValue = std::variant<std::int64_t, double, std::string>;
@@ -36,7 +44,18 @@ struct AnalyticsEvent {
 class AnalyticsService {
   public:
     virtual ~AnalyticsService() = default;
-    virtual void custom_event(const std::string& name, const AnalyticsEntries& entries) = 0;
+    // Sends one event, unless the player declined consent: then nothing is sent at all.
+    void custom_event(const std::string& name, const AnalyticsEntries& entries) {
+        if (allowed_) send(name, entries);
+    }
+    void set_allowed(bool allowed) { allowed_ = allowed; }
+    bool allowed() const { return allowed_; }
+
+  protected:
+    virtual void send(const std::string& name, const AnalyticsEntries& entries) = 0;
+
+  private:
+    bool allowed_ = true;
 };
 
 // The Android share sheet with a text message; on desktop and headless it only records.
@@ -63,10 +82,14 @@ class AppQuit {
 
 class HeadlessAds : public AdService {
   public:
-    void show_interstitial() override { ++interstitials; }
+    void show_interstitial() override {
+        ++interstitials;
+        count_personalised();
+    }
     void show_top_banner() override {
         ++banners;
         banner_shown = true;
+        count_personalised();
     }
     void hide_banner() override { banner_shown = false; }
     bool rewarded_ready() const override { return true; }
@@ -80,9 +103,14 @@ class HeadlessAds : public AdService {
     int interstitials = 0;
     int banners = 0;
     int rewarded_requests = 0;
+    // Requests of any kind made while personalised ads were allowed.
+    int personalised_requests = 0;
     bool banner_shown = false;
 
   private:
+    void count_personalised() {
+        if (personalised()) ++personalised_requests;
+    }
     std::function<void()> pending_;
 };
 
@@ -90,8 +118,10 @@ class HeadlessAds : public AdService {
 class RecordingAnalytics : public AnalyticsService {
   public:
     explicit RecordingAnalytics(std::filesystem::path log_file = {});
-    void custom_event(const std::string& name, const AnalyticsEntries& entries) override;
     const std::vector<AnalyticsEvent>& events() const { return events_; }
+
+  protected:
+    void send(const std::string& name, const AnalyticsEntries& entries) override;
 
   private:
     std::filesystem::path log_file_;

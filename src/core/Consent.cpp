@@ -1,0 +1,28 @@
+#include "Consent.h"
+
+#include "core/SavedKeys.h"
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+
+namespace consent {
+
+void record(std::int32_t answer) {
+    if (answer != 0 && answer != 1) return;
+    saved::set_int(answer_key, answer);
+    apply();
+}
+
+bool personal_data_allowed() {
+    return !saved::has(answer_key) || saved::get_int(answer_key) != 0;
+}
+
+void apply() {
+    Services* services = engine::engine().services();
+    if (!services) return;
+    const bool allowed = personal_data_allowed();
+    if (services->ads) services->ads->set_personalised(allowed);
+    if (services->analytics) services->analytics->set_allowed(allowed);
+    if (!allowed) logging::info("consent declined: no analytics, non-personalised ads only");
+}
+
+}  // namespace consent
