@@ -12,7 +12,9 @@ void LevelGrid::show_grid() {
 void LevelGrid::Active_level() {
     temp = saved::get_int(unlock_key());
     logging::debug(class_name(), ": ", unlock_key(), " ", temp);
-    for (std::int32_t i = 1; i < level_count(); ++i) {
+    // The last level is drawn like the others, so it opens (and is animated as the frontier)
+    // once the level before it is won or a video unlocks it.
+    for (std::int32_t i = 1; i <= level_count(); ++i) {
         if (i > temp) {
             menu::set_shown(menu::entry(unlocked_level, i), false);
             menu::set_shown(menu::entry(locked_level, i), true);

@@ -23,9 +23,7 @@ namespace {
 
 class Frontend : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        register_all_classes();
-    }
+    static void SetUpTestSuite() { register_all_classes(); }
     void SetUp() override {
         GameManager1::sound_value = 0;
         GameManager1::music_value = 0;
@@ -338,7 +336,7 @@ TEST_F(Frontend, GridsOpenLevelsUpToTheKeyAnimateTheFrontierAndMarkTheNextLevel)
                           {"/Canvas/snowlevel_panel", "snowunlock_level", 3},
                           {"/Canvas/ParkingLevels", "Parking_level", 4}};
     for (const Grid& g : grids) {
-        for (int key : {1, 5, 40}) {
+        for (int key : {1, 5, 15, 16, 40}) {
             store_ = ProgressStore::in_memory();
             store_->set_int(g.unlock_key, key);
             open_game(1);
@@ -350,7 +348,7 @@ TEST_F(Frontend, GridsOpenLevelsUpToTheKeyAnimateTheFrontierAndMarkTheNextLevel)
                 return std::string(g.panel) + "/page_" + (level <= 8 ? "1" : "2") + "/level_" +
                        std::to_string(level);
             };
-            for (int level = 1; level <= 15; ++level) {
+            for (int level = 1; level <= 16; ++level) {
                 bool open = level <= key;
                 EXPECT_EQ(shown(cell(level) + "/open"), open)
                     << g.panel << " " << key << " " << level;
@@ -359,11 +357,10 @@ TEST_F(Frontend, GridsOpenLevelsUpToTheKeyAnimateTheFrontierAndMarkTheNextLevel)
                 EXPECT_EQ(anim->enabled() && anim->get_bool("active"), level == key)
                     << g.panel << " " << key << " " << level;
             }
+            // The marker shows on the first locked level only, so none once level 16 is open.
             for (int level = 2; level <= 16; ++level)
-                EXPECT_EQ(shown(cell(level) + "/locked/marker"), level == std::min(key + 1, 16))
+                EXPECT_EQ(shown(cell(level) + "/locked/marker"), level == key + 1)
                     << g.panel << " key " << key << " marker " << level;
-            // Level 16's buttons are left as the scene data made them.
-            EXPECT_TRUE(shown(cell(16) + "/locked"));
         }
     }
 }
