@@ -133,6 +133,8 @@ std::string autopilot_play(ScriptRunner& runner, ScriptArgs& args) {
         limit = std::strtod(t->text.c_str(), &end);
         if (end != t->text.c_str() + t->text.size() || !std::isfinite(limit) || limit <= 0)
             return "autopilot play [SECONDS]: the seconds must be a positive number";
+        if (std::string bad = ScriptRunner::check_seconds("autopilot play", limit); !bad.empty())
+            return bad;
     }
     int mode = saved_mode();
     NextGoal goal = goal_of_mode(mode);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <regex>
 #include <sstream>
 
@@ -25,10 +26,13 @@ std::map<std::string, ScriptReaderEntry>& reader_table() {
     return m;
 }
 
+// Every kind of white space, form feeds and vertical tabs included, as the word splitter sees it.
+constexpr const char* kSpace = " \t\r\n\f\v";
+
 std::string trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
+    size_t b = s.find_first_not_of(kSpace);
     if (b == std::string::npos) return "";
-    size_t e = s.find_last_not_of(" \t\r");
+    size_t e = s.find_last_not_of(kSpace);
     return s.substr(b, e - b + 1);
 }
 
@@ -269,13 +273,18 @@ std::string ScriptRunner::substitute(const std::string& line, std::string& error
             return line;
         }
         if (m[2].matched) {
-            long long base, delta;
+            long long base = 0, delta = 0, sum = 0;
             if (!parse_int(found->second, base)) {
                 error = "$" + m[1].str() + " is \"" + found->second + "\", not an integer";
                 return line;
             }
-            parse_int(m[2].str().substr(m[2].str()[0] == '+' ? 1 : 0), delta);
-            out += std::to_string(base + delta);
+            const std::string offset = m[2].str();
+            if (!parse_int(offset.substr(offset[0] == '+' ? 1 : 0), delta) ||
+                __builtin_add_overflow(base, delta, &sum)) {
+                error = "$" + m[1].str() + offset + " is out of the integer range";
+                return line;
+            }
+            out += std::to_string(sum);
         } else {
             out += found->second;
         }
@@ -284,7 +293,15 @@ std::string ScriptRunner::substitute(const std::string& line, std::string& error
     return out;
 }
 
+std::string ScriptRunner::check_seconds(const std::string& what, double seconds) {
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxSeconds)
+        return what + ": the seconds must be between 0 and " + number_text(kMaxSeconds);
+    return "";
+}
+
 bool ScriptRunner::run_until(double seconds, const std::function<bool()>& condition) {
+    if (!(seconds >= 0)) seconds = 0;
+    if (seconds > kMaxSeconds) seconds = kMaxSeconds;
     long long frames = static_cast<long long>(seconds * game_.fps() + 0.5);
     if (condition && condition()) return true;
     for (long long i = 0; i < frames; ++i) {
@@ -357,7 +374,9 @@ std::string ScriptRunner::execute(const std::string& raw) {
     if (!error.empty()) return error;
     ScriptArgs args(line);
     if (!args.ok()) return args.error();
-    const std::string cmd = args.next()->text;
+    auto first = args.next();
+    if (!first) return "nothing is left of the line after substituting its $ values";
+    const std::string cmd = first->text;
     const auto& commands = script_commands();
     if (auto it = commands.find(cmd); it != commands.end()) return it->second.run(*this, args);
     return "unknown command \"" + cmd + "\"";
@@ -559,6 +578,7 @@ std::string run_command(ScriptRunner& r, ScriptArgs& args) {
     std::string error;
     double seconds;
     if (!number_arg(args, "run", "seconds", seconds, error)) return error;
+    if (std::string bad = ScriptRunner::check_seconds("run", seconds); !bad.empty()) return bad;
     if (args.done()) {
         r.run_until(seconds, nullptr);
         return "";
@@ -681,6 +701,7 @@ std::string touch_command(ScriptRunner&, ScriptArgs& args) {
     if (!phase) return "touch begin|move|end X Y";
     if (!number_arg(args, "touch", "X", x, error) || !number_arg(args, "touch", "Y", y, error))
         return error;
+    if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return "touch: X and Y are screen pixels";
     Input& in = Input::get();
     Vec3 p{static_cast<float>(x), static_cast<float>(y), 0};
     if (phase->text == "begin")
@@ -695,14 +716,20 @@ std::string touch_command(ScriptRunner&, ScriptArgs& args) {
 }
 
 void register_builtin_commands() {
-    add_script_command("seed", "seed N", "seeds the game's one source of random numbers",
-                       [](ScriptRunner& r, ScriptArgs& args) {
-                           std::string error;
-                           double n;
-                           if (number_arg(args, "seed", "a number", n, error))
-                               r.game().engine().seed(static_cast<std::uint64_t>(n));
-                           return error;
-                       });
+    add_script_command(
+        "seed", "seed N", "seeds the game's one source of random numbers",
+        [](ScriptRunner& r, ScriptArgs& args) {
+            std::string error;
+            auto t = args.next();
+            std::uint64_t n = 0;
+            if (!t || t->text.empty() || t->text[0] == '-' ||
+                std::from_chars(t->text.data(), t->text.data() + t->text.size(), n).ptr !=
+                    t->text.data() + t->text.size())
+                return "seed needs a whole number from 0 to " +
+                       std::to_string(std::numeric_limits<std::uint64_t>::max());
+            r.game().engine().seed(n);
+            return error;
+        });
     add_script_command("fps", "fps N", "frames per second from now on (1 to 1000)",
                        [](ScriptRunner& r, ScriptArgs& args) -> std::string {
                            std::string error;
@@ -720,8 +747,12 @@ void register_builtin_commands() {
             auto t = args.next();
             if (!t) return "scene needs a build index or a name";
             long long index;
-            bool ok = parse_int(t->text, index) ? eng.load_scene_now(static_cast<int>(index))
-                                                : eng.load_scene_now(t->text);
+            bool ok = false;
+            if (parse_int(t->text, index))
+                ok = index >= 0 && index <= std::numeric_limits<int>::max() &&
+                     eng.load_scene_now(static_cast<int>(index));
+            else
+                ok = eng.load_scene_now(t->text);
             return ok ? "" : "scene " + t->text + " could not be loaded";
         });
     add_script_command("run", "run SECONDS [until WHAT EXPECTED]",
@@ -731,10 +762,14 @@ void register_builtin_commands() {
     add_script_command(
         "frames", "frames N", "advances N frames", [](ScriptRunner& r, ScriptArgs& args) {
             std::string error;
-            double n;
-            if (!number_arg(args, "frames", "a frame count", n, error)) return error;
-            for (long long i = 0; i < static_cast<long long>(n) && !r.game().quit_requested(); ++i)
-                r.game().step();
+            long long n = 0;
+            auto t = args.next();
+            const long long most =
+                static_cast<long long>(ScriptRunner::kMaxSeconds) * r.game().fps();
+            if (!t || !parse_int(t->text, n) || n < 0 || n > most)
+                return "frames needs a whole number from 0 to " + std::to_string(most) + " (" +
+                       number_text(ScriptRunner::kMaxSeconds) + " s at this frame rate)";
+            for (long long i = 0; i < n && !r.game().quit_requested(); ++i) r.game().step();
             return error;
         });
     add_script_command("press", "press SEL",

@@ -84,7 +84,13 @@ class ScriptRunner {
     std::ostream& out() { return out_; }
     // Values kept with `let`, replacing $NAME in later lines.
     void set_var(const std::string& name, std::string value) { vars_[name] = std::move(value); }
-    // Frames until the condition holds or `seconds` have passed; true when it held.
+    // The longest stretch of game time one command may run. A script that wants longer runs
+    // several commands; a typo such as `run 2147483648` fails at once instead of never ending.
+    static constexpr double kMaxSeconds = 3600;
+    // An error for a duration outside 0..kMaxSeconds (`what` names the command), else empty.
+    static std::string check_seconds(const std::string& what, double seconds);
+    // Frames until the condition holds or `seconds` (at most kMaxSeconds) have passed; true when
+    // it held.
     bool run_until(double seconds, const std::function<bool()>& condition);
 
     // Reads a quantity (`pref coins`, `shown /Canvas/x`, ...) from the arguments.

@@ -134,7 +134,9 @@ Selected select(Engine& eng, std::string_view sel) {
         Object* o = nullptr;
         if (!root.empty() && root[0] == '#') {
             size_t index = 0;
-            std::from_chars(root.data() + 1, root.data() + root.size(), index);
+            auto r = std::from_chars(root.data() + 1, root.data() + root.size(), index);
+            if (r.ec != std::errc() || r.ptr != root.data() + root.size())
+                return fail("bad root index /" + std::string(root));
             o = index < eng.scene().roots().size() ? eng.scene().roots()[index].get() : nullptr;
         } else {
             o = eng.scene().root(root);

@@ -103,24 +103,26 @@ void register_vehicle_script_commands() {
         "drive", "drive THROTTLE STEER SECONDS",
         "holds the controls (each -1..1) while the game runs SECONDS",
         [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
-            double throttle, steer, seconds;
+            double throttle = 0, steer = 0, seconds = 0;
             if (!parse_number(args.next(), throttle) || !parse_number(args.next(), steer) ||
                 !parse_number(args.next(), seconds))
                 return "drive THROTTLE STEER SECONDS";
             if (throttle < -1 || throttle > 1 || steer < -1 || steer > 1)
                 return "drive: throttle and steering go from -1 to 1";
-            if (seconds < 0) return "drive: the seconds cannot be negative";
+            if (std::string bad = ScriptRunner::check_seconds("drive", seconds); !bad.empty())
+                return bad;
             return hold_controls(
                 runner, {static_cast<float>(throttle), static_cast<float>(steer), 0}, seconds);
         });
-    add_script_command("brake", "brake SECONDS",
-                       "full brake, no throttle, while the game runs SECONDS",
-                       [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
-                           double seconds;
-                           if (!parse_number(args.next(), seconds) || seconds < 0)
-                               return "brake SECONDS";
-                           return hold_controls(runner, {0, 0, 1}, seconds);
-                       });
+    add_script_command(
+        "brake", "brake SECONDS", "full brake, no throttle, while the game runs SECONDS",
+        [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
+            double seconds = 0;
+            if (!parse_number(args.next(), seconds)) return "brake SECONDS";
+            if (std::string bad = ScriptRunner::check_seconds("brake", seconds); !bad.empty())
+                return bad;
+            return hold_controls(runner, {0, 0, 1}, seconds);
+        });
 
     add_script_reader("near", "near SEL SEL", "distance between two objects in metres",
                       [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {

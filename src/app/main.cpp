@@ -1,8 +1,11 @@
 // zorvane: the game. Without --headless it opens the window (desktop build); with --headless it
 // runs the same game on virtual time, optionally driven by an automation script.
 
+#include <sys/wait.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -18,18 +21,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh, empty data directory for a script run, removed when the run ends.
-struct TempDataDir {
-    fs::path path;
-    TempDataDir() {
-        std::string pattern = (fs::temp_directory_path() / "zorvane-script-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) path = made;
-    }
-    ~TempDataDir() {
+pid_t script_child = 0;
+
+void forward_to_child(int sig) {
+    if (script_child > 0) kill(script_child, sig);
+}
+
+// A script run gets a fresh, empty data directory that must go however the run ends: a crash,
+// an abort or a kill included. So the run happens in a child process, and this process waits
+// for it, removes the directory and ends the same way the child did. Returns the directory in
+// the child; an empty path when none could be made.
+fs::path fresh_data_dir_for_script() {
+    std::string pattern = (fs::temp_directory_path() / "zorvane-script-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (!made) return {};
+    const fs::path dir = made;
+    std::cout.flush();
+    std::cerr.flush();
+    script_child = fork();
+    if (script_child < 0) {
+        // No child: run here and leave removing to the normal end of the run.
         std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
+        fs::remove_all(dir, ec);
+        return {};
     }
-};
+    if (script_child == 0) return dir;
+    struct sigaction forward {};
+    forward.sa_handler = forward_to_child;
+    sigemptyset(&forward.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &forward, nullptr);
+    int status = 0;
+    while (waitpid(script_child, &status, 0) < 0 && errno == EINTR) {
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    std::_Exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+}
 
 int validate(const fs::path& content_dir) {
     register_all_classes();
@@ -106,7 +137,6 @@ int main(int argc, char** argv) {
     fs::path content = content_dir.empty() ? default_content_dir() : fs::path(content_dir);
     if (do_validate) return validate(content);
 
-    std::unique_ptr<TempDataDir> temp;
     GameOptions options;
     options.content_dir = content;
     options.fps = fps;
@@ -114,12 +144,11 @@ int main(int argc, char** argv) {
     if (!data_dir.empty()) {
         options.data_dir = data_dir;
     } else if (!script.empty()) {
-        temp = std::make_unique<TempDataDir>();
-        if (temp->path.empty()) {
+        options.data_dir = fresh_data_dir_for_script();
+        if (options.data_dir.empty()) {
             std::cerr << "cannot make a temporary data directory\n";
             return 2;
         }
-        options.data_dir = temp->path;
     } else {
         options.data_dir = default_data_dir();
     }

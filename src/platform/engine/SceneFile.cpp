@@ -123,7 +123,8 @@ std::shared_ptr<ParsedScene> Content::scene(const std::string& name) {
                name.find("..") == std::string::npos) {
         bool in_build = build_index_of(name).has_value();
         fs::path file = root_ / (in_build ? "scenes" : "test_scenes") / (name + ".json");
-        if (!in_build && !fs::exists(file)) file = root_ / "scenes" / (name + ".json");
+        std::error_code ec;  // a name too long for the file system is simply not there
+        if (!in_build && !fs::exists(file, ec)) file = root_ / "scenes" / (name + ".json");
         parsed = read(file, name, false);
     }
     if (!parsed) return nullptr;
