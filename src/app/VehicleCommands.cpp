@@ -119,7 +119,8 @@ void register_vehicle_script_commands() {
         [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
             double seconds = 0;
             if (!parse_number(args.next(), seconds)) return "brake SECONDS";
-            if (std::string bad = ScriptRunner::check_seconds("brake", seconds); !bad.empty())
+            if (std::string bad = ScriptRunner::check_seconds("brake SECONDS", seconds);
+                !bad.empty())
                 return bad;
             return hold_controls(runner, {0, 0, 1}, seconds);
         });
