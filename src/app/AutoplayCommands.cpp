@@ -18,6 +18,7 @@
 #include "career/LevelHandle.h"
 #include "career/LevelInterface.h"
 #include "career/passangercontroller.h"
+#include "core/Modes.h"
 #include "hud/DrivingInterface.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
@@ -43,7 +44,8 @@ Object* open_stop() {
 }
 
 NextGoal goal_of_mode(int mode) {
-    if (mode == 1 || mode == 3) return open_stop;
+    const modes::Mode* row = modes::find(mode);
+    if (row && row->has_stops) return open_stop;
     return {};
 }
 

@@ -12,6 +12,7 @@
 
 #include "Game.h"
 #include "Script.h"
+#include "core/Modes.h"
 #include "platform/log/Log.h"
 #ifdef ZORVANE_DESKTOP
 #include "desktop/DesktopRun.h"
@@ -66,6 +67,8 @@ int validate(const fs::path& content_dir) {
     register_all_classes();
     engine::Content content(content_dir);
     auto errors = engine::validate_content(content, engine::Registry::global());
+    for (const std::string& problem : modes::check_scene_list(content))
+        errors.push_back({(content_dir / "scenes" / "manifest.json").string(), "", problem});
     for (auto& e : errors) std::cerr << engine::format_error(e) << "\n";
     size_t scenes = content.build_scenes().size() + content.test_scenes().size();
     std::cout << "checked " << scenes << " scenes and " << content.templates().size()
@@ -75,7 +78,8 @@ int validate(const fs::path& content_dir) {
 }
 
 bool open_first_scene(Game& game, const std::string& scene) {
-    if (scene.empty()) return game.engine().load_scene_now(0);
+    if (scene.empty())
+        return game.engine().load_scene_now(modes::scene_index(modes::kStartupScene));
     char* end = nullptr;
     long index = std::strtol(scene.c_str(), &end, 10);
     if (end && *end == '\0') return game.engine().load_scene_now(static_cast<int>(index));

@@ -7,17 +7,15 @@
 #include "Timer.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
+#include "core/Modes.h"
+#include "core/SavedKeys.h"
 #include "garage/CarSelection.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
-#include "platform/store/ProgressStore.h"
 
 engine::CompRef<GameStarter> GameStarter::instance;
 
 namespace {
-
-constexpr int kMenuScene = 1;
-constexpr int kLastLevel = 16;
 
 void set_text(const engine::CompRef<engine::Text>& label, std::int32_t value) {
     if (engine::Text* t = label.get()) t->text = std::to_string(value);
@@ -28,13 +26,9 @@ void set_text(const engine::CompRef<engine::Text>& label, std::int32_t value) {
 void GameStarter::on_create() {
     mode_ = saved_mode();
     player_no = GameManger::gun_no;
-    ProgressStore& store = engine::engine().store();
-    if (mode_ == 4)
-        level_no = store.get_int("parking_level");
-    else if (mode_ == 3)
-        level_no = store.get_int("snow_level");
-    else if (mode_ == 1)
-        level_no = store.get_int("level_no");
+    // A mode whose levels this start-up does not build keeps the level the scene gives.
+    if (const modes::Mode* mode = modes::find(mode_); mode && mode->built_by_starter)
+        level_no = saved::get_int(mode->level_key);
     set_shown(GameTime, false);
     set_shown(callPanel, false);
     set_shown(showLevelno, false);
@@ -78,8 +72,8 @@ void GameStarter::on_start() {
 
 void GameStarter::initial_level() {
     engine::Engine& eng = engine::engine();
-    if (level_no > kLastLevel) {
-        eng.load_scene(kMenuScene);
+    if (level_no > last_level()) {
+        eng.load_scene(modes::menu_scene());
         return;
     }
     if (level_no < 0 || static_cast<size_t>(level_no) >= Levels.size() ||
@@ -153,7 +147,13 @@ float GameStarter::level_time() const {
 }
 
 bool GameStarter::in_parking_scene() const {
-    return engine::engine().scene_name() == "Parking";
+    return engine::engine().scene_name() == modes::row(modes::kParking).scene;
+}
+
+std::int32_t GameStarter::last_level() const {
+    const modes::Mode* mode = modes::find(mode_);
+    if (mode && mode->built_by_starter) return mode->level_count;
+    return modes::row(modes::kCareer).level_count;
 }
 
 void GameStarter::reflect(engine::ClassBuilder<GameStarter>& c) {

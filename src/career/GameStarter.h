@@ -52,5 +52,7 @@ class GameStarter : public engine::Component {
   private:
     void enable_fade(bool on);
     bool in_parking_scene() const;
+    // The highest level number the mode has; a higher one goes back to the menu.
+    std::int32_t last_level() const;
     int mode_ = 0;
 };

@@ -3,6 +3,7 @@
 #include "GameStarter.h"
 #include "LevelInterface.h"
 #include "core/GameManager1.h"
+#include "core/Modes.h"
 #include "passangerMovement.h"
 #include "passangercontroller.h"
 #include "platform/log/Log.h"
@@ -12,14 +13,7 @@ engine::CompRef<LevelHandle> LevelHandle::instance;
 namespace {
 
 bool in_parking_scene() {
-    return engine::engine().scene_name() == "Parking";
-}
-
-void win(const char* gui) {
-    if (LevelInterface* i = level_interface(gui))
-        i->Win_game();
-    else
-        logging::warn("LevelHandle: no ", gui, " to win the level");
+    return engine::engine().scene_name() == modes::row(modes::kParking).scene;
 }
 
 }  // namespace
@@ -80,8 +74,7 @@ void LevelHandle::set_all_picksupPoints() {
     ++counter;
     if (counter == stop_count()) {
         freeze(engine::engine().find_with_tag("Player"), true);
-        int mode = saved_mode();
-        if (mode == 1 || mode == 3) show_controls(mode, false);
+        show_controls(saved_mode(), false);
         if (GameStarter* starter = GameStarter::instance.get())
             set_shown(starter->callPanel, false);
         schedule("GameCompleted", 0.5f);
@@ -101,35 +94,20 @@ void LevelHandle::on_all_Passangers() {
 }
 
 void LevelHandle::GameCompleted() {
-    switch (saved_mode()) {
-        case 1:
-            start_routine(Waitforsecond());
-            break;
-        case 3:
-            start_routine(Waitforsecond2());
-            break;
-        case 4:
-            start_routine(Waitforsecond3());
-            break;
-        default:
-            logging::info("LevelHandle: route finished in a mode without a win");
-            break;
+    const modes::Mode* mode = modes::saved();
+    if (!mode || !mode->built_by_starter) {
+        logging::info("LevelHandle: route finished in a mode without a win");
+        return;
     }
+    start_routine(Waitforsecond(*mode));
 }
 
-engine::Routine LevelHandle::Waitforsecond() {
-    co_await engine::wait_seconds(2);
-    win("ingameguiPickUp");
-}
-
-engine::Routine LevelHandle::Waitforsecond2() {
-    co_await engine::wait_seconds(3);
-    win("snowingamegui");
-}
-
-engine::Routine LevelHandle::Waitforsecond3() {
-    co_await engine::wait_seconds(3);
-    win("ingamegui");
+engine::Routine LevelHandle::Waitforsecond(const modes::Mode& mode) {
+    co_await engine::wait_seconds(mode.route_win_delay);
+    if (LevelInterface* i = level_interface(mode.interface_class))
+        i->Win_game();
+    else
+        logging::warn("LevelHandle: no ", mode.interface_class, " to win the level");
 }
 
 void LevelHandle::show_stops(bool on) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Modes.h"
 #include "platform/engine/Engine.h"
 
 class passangercontroller;
@@ -40,9 +41,8 @@ class LevelHandle : public engine::Component {
     static void reflect(engine::ClassBuilder<LevelHandle>& c);
 
   private:
-    engine::Routine Waitforsecond();
-    engine::Routine Waitforsecond2();
-    engine::Routine Waitforsecond3();
+    // The win of the mode's interface, the mode's delay after the route ended.
+    engine::Routine Waitforsecond(const modes::Mode& mode);
     void show_stops(bool on);
     void draw_passenger();
 };

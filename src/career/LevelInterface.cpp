@@ -1,8 +1,9 @@
 #include "LevelInterface.h"
 
+#include "core/Modes.h"
+#include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
-#include "platform/store/ProgressStore.h"
 
 LevelInterface* level_interface(std::string_view class_name) {
     const engine::ClassInfo* info = engine::Registry::global().find(class_name);
@@ -11,9 +12,13 @@ LevelInterface* level_interface(std::string_view class_name) {
 }
 
 LevelInterface* stop_interface(int mode) {
-    if (mode == 1) return level_interface("ingameguiPickUp");
-    if (mode == 3) return level_interface("snowingamegui");
-    return nullptr;
+    const modes::Mode* m = modes::find(mode);
+    return m && m->has_stops ? level_interface(m->interface_class) : nullptr;
+}
+
+LevelInterface* mode_interface(int mode) {
+    const modes::Mode* m = modes::find(mode);
+    return m && m->built_by_starter ? level_interface(m->interface_class) : nullptr;
 }
 
 void show_controls(int mode, bool on) {
@@ -23,7 +28,7 @@ void show_controls(int mode, bool on) {
 }
 
 int saved_mode() {
-    return engine::engine().store().get_int("mode");
+    return saved::get_int(key::mode);
 }
 
 void freeze(engine::Object* object, bool frozen) {

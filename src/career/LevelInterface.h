@@ -20,8 +20,10 @@ class LevelInterface : public engine::Component {
 
 // The published interface of a class ("ingameguiPickUp", ...), or nullptr.
 LevelInterface* level_interface(std::string_view class_name);
-// The interface that the stop cycle serves in a mode: career 1, snow 3; nullptr otherwise.
+// The interface that the stop cycle serves in a mode with stops; nullptr in other modes.
 LevelInterface* stop_interface(int mode);
+// The interface that ends the levels of a mode built by the level start-up, or nullptr.
+LevelInterface* mode_interface(int mode);
 // Hides or shows the driving controls (disable_obj[0]) of the stop cycle's interface.
 void show_controls(int mode, bool on);
 // The saved "mode".

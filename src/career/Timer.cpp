@@ -18,23 +18,7 @@ void Timer::countdownTimer() {
     StartTime -= engine::engine().delta_time();
     if (StartTime <= 0 && !failure_requested_) {
         failure_requested_ = true;
-        const char* gui = nullptr;
-        switch (saved_mode()) {
-            case 1:
-                gui = "ingameguiPickUp";
-                break;
-            case 3:
-                gui = "snowingamegui";
-                break;
-            case 4:
-                gui = "ingamegui";
-                break;
-            default:
-                break;
-        }
-        if (gui) {
-            if (LevelInterface* i = level_interface(gui)) i->fail_game();
-        }
+        if (LevelInterface* i = mode_interface(saved_mode())) i->fail_game();
     }
     // Truncated toward zero, so the last second before the end reads 0, never -0 or -1.
     if (engine::Text* t = timerText.get()) t->text = std::to_string(static_cast<int>(StartTime));

@@ -5,6 +5,7 @@
 #include "LevelInterface.h"
 #include "Timer.h"
 #include "core/GameManager1.h"
+#include "core/Modes.h"
 #include "passangerMovement.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
@@ -157,7 +158,8 @@ void passangercontroller::finishcontrols(engine::Object* bus) {
 
 void passangercontroller::GameCompleted() {
     int mode = saved_mode();
-    if (mode != 1 && mode != 3) return;
+    const modes::Mode* row = modes::find(mode);
+    if (!row || !row->has_stops) return;
     if (LevelInterface* gui = stop_interface(mode))
         gui->Win_game();
     else

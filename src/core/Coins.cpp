@@ -6,17 +6,13 @@
 
 namespace coins {
 
-namespace {
-const char* const key = "coins";
-}
-
 std::int32_t balance() {
-    return saved::get_int(key);
+    return saved::get_int(key::coins);
 }
 
 std::int32_t set(std::int64_t value) {
     const auto stored = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, max_balance));
-    saved::set_int(key, stored);
+    saved::set_int(key::coins, stored);
     return stored;
 }
 

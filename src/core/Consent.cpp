@@ -8,12 +8,12 @@ namespace consent {
 
 void record(std::int32_t answer) {
     if (answer != 0 && answer != 1) return;
-    saved::set_int(answer_key, answer);
+    saved::set_int(key::consent_answer, answer);
     apply();
 }
 
 bool personal_data_allowed() {
-    return !saved::has(answer_key) || saved::get_int(answer_key) != 0;
+    return !saved::has(key::consent_answer) || saved::get_int(key::consent_answer) != 0;
 }
 
 void apply() {

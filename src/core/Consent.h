@@ -2,14 +2,11 @@
 // The player's answer to the consent question, kept in a saved key of our own: the gate leaves
 // "GDPR_CONSENT" at 1 after either answer, so that key cannot tell a decline from a yes. After
 // a decline the game sends no analytics and asks the ad layer for non-personalised ads only.
+// The key is `key::consent_answer` (core/SavedKeys.h).
 
 #include <cstdint>
 
 namespace consent {
-
-// Saved key: 1 agreed, 0 declined; absent while unanswered (and in saves answered before the
-// key existed, which keep the behaviour they had: analytics and personalised ads).
-inline constexpr const char* answer_key = "consent_answer";
 
 // Records an answer of 1 (agree) or 0 (decline) and applies it; any other number records
 // nothing and changes nothing.

@@ -15,8 +15,8 @@ void AudioPause::follow() {
     engine::AudioSource* source = audio_source.get();
     if (!source) return;
     // With both flags set the sound level wins.
-    if (is_music) source->set_volume(saved::get_float("Music"));
-    if (is_sound) source->set_volume(saved::get_float("Sound"));
+    if (is_music) source->set_volume(saved::get_float(key::Music));
+    if (is_sound) source->set_volume(saved::get_float(key::Sound));
 }
 
 void AudioPause::reflect(engine::ClassBuilder<AudioPause>& c) {

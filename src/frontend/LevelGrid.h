@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Modes.h"
 #include "platform/engine/Engine.h"
 
 class LevelGrid : public engine::Component {
@@ -22,9 +23,10 @@ class LevelGrid : public engine::Component {
     void left_btn_Pressed();
 
   protected:
-    // The saved key of the mode's highest unlocked level, and the mode's level count.
-    virtual const char* unlock_key() const = 0;
+    // The grid's mode (its row gives the unlocked-level key) and the mode's level count.
+    virtual int mode() const = 0;
     virtual std::int32_t level_count() const = 0;
+    const char* unlock_key() const { return modes::row(mode()).unlock_key; }
     // Publishes the grid, then draws it from the saved key.
     void show_grid();
 

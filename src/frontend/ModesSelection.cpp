@@ -1,6 +1,7 @@
 #include "ModesSelection.h"
 
 #include "MenuHelpers.h"
+#include "core/Modes.h"
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Ui.h"
@@ -13,16 +14,16 @@ void ModesSelection::on_activate() {
 
 void ModesSelection::on_start() {
     for (auto& image : selectedImages) menu::set_shown(image, false);
-    if (saved::get_int("race_level") > 15) make_pressable(3);  // its lock mark stays
-    if (saved::get_int("Parking_level") > 4) unlock(0, 0);
-    if (saved::get_int("unlock_level") > 4) unlock(2, 1);
-    if (saved::get_int("unlock_level") > 9) unlock(3, 2);
-    if (saved::get_int("unlock_mode") == 1) unlock(0, 0);
-    if (saved::get_int("unlock_mode1") == 1) unlock(2, 1);
-    if (saved::get_int("unlock_mode2") == 1) unlock(3, 2);
-    logging::debug("ModesSelection: unlock_level ", saved::get_int("unlock_level"),
-                   ", Parking_level ", saved::get_int("Parking_level"), ", race_level ",
-                   saved::get_int("race_level"));
+    if (saved::get_int(key::race_level) > 15) make_pressable(3);  // its lock mark stays
+    if (saved::get_int(key::Parking_level) > 4) unlock(0, 0);
+    if (saved::get_int(key::unlock_level) > 4) unlock(2, 1);
+    if (saved::get_int(key::unlock_level) > 9) unlock(3, 2);
+    if (saved::get_int(key::unlock_mode) == 1) unlock(0, 0);
+    if (saved::get_int(key::unlock_mode1) == 1) unlock(2, 1);
+    if (saved::get_int(key::unlock_mode2) == 1) unlock(3, 2);
+    logging::debug("ModesSelection: unlock_level ", saved::get_int(key::unlock_level),
+                   ", Parking_level ", saved::get_int(key::Parking_level), ", race_level ",
+                   saved::get_int(key::race_level));
 }
 
 void ModesSelection::make_pressable(int button) {
@@ -40,17 +41,17 @@ void ModesSelection::unlock(int button, int lock_mark) {
 }
 
 void ModesSelection::modeunlock1() {
-    saved::set_int("unlock_mode", 1);
+    saved::set_int(key::unlock_mode, 1);
     unlock(0, 0);
 }
 
 void ModesSelection::modeunlock2() {
-    saved::set_int("unlock_mode1", 1);
+    saved::set_int(key::unlock_mode1, 1);
     unlock(2, 1);
 }
 
 void ModesSelection::modeunlock3() {
-    saved::set_int("unlock_mode2", 1);
+    saved::set_int(key::unlock_mode2, 1);
     unlock(3, 2);
 }
 
@@ -60,11 +61,12 @@ void ModesSelection::set_selected(int button, bool selected) {
 }
 
 void ModesSelection::modeBtnImages() {
-    int mode = saved::get_int("mode");
-    if (mode < 1 || mode > 4) return;
-    for (int button = 1; button <= 4; ++button) set_selected(button, button == mode && mode != 4);
-    // Parking is button 5: only its highlight is switched on.
-    if (mode == 4) menu::set_shown(menu::entry(selectedImages, 5), true);
+    const modes::Mode* mode = modes::saved();
+    if (!mode) return;
+    // Buttons 1 to 4 are switched both ways; a mode button beyond them only gets its highlight.
+    for (int button = 1; button <= 4; ++button) set_selected(button, button == mode->mode_button);
+    if (mode->mode_button > 4)
+        menu::set_shown(menu::entry(selectedImages, mode->mode_button), true);
 }
 
 void ModesSelection::back_appmode_button() {

@@ -10,7 +10,7 @@ void level_next_controller::on_activate() {
 
 void level_next_controller::active_panel() {
     count = 1;
-    temp = saved::get_int("unlock_level");
+    temp = saved::get_int(key::unlock_level);
     value = static_cast<float>(temp) / static_cast<float>(level_in_panel);
     for (auto& page : Panels) menu::set_shown(page, false);
     const auto pages = static_cast<std::int32_t>(Panels.size());

@@ -1,7 +1,7 @@
 #include "level_selection.h"
 
 engine::CompRef<level_selection> level_selection::instance;
-std::int32_t level_selection::totel_level = 16;
+std::int32_t level_selection::totel_level = modes::row(modes::kCareer).level_count;
 
 void level_selection::on_activate() {
     instance = this;

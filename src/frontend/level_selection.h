@@ -15,6 +15,6 @@ class level_selection : public LevelGrid {
     static void reflect(engine::ClassBuilder<level_selection>& c);
 
   protected:
-    const char* unlock_key() const override { return "unlock_level"; }
+    int mode() const override { return modes::kCareer; }
     std::int32_t level_count() const override { return totel_level; }
 };

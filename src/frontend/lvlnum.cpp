@@ -10,4 +10,6 @@ void lvlnum::setindex(int lvlindex) {
         logging::warn("lvlnum: no RewardManager in the scene for level ", lvlindex);
 }
 
-void lvlnum::reflect(engine::ClassBuilder<lvlnum>& c) { c.op("setindex", &lvlnum::setindex); }
+void lvlnum::reflect(engine::ClassBuilder<lvlnum>& c) {
+    c.op("setindex", &lvlnum::setindex);
+}

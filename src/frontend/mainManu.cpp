@@ -10,6 +10,7 @@
 #include "core/Coins.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
+#include "core/Modes.h"
 #include "core/SavedKeys.h"
 #include "interactiveSound.h"
 #include "level_selection.h"
@@ -94,7 +95,7 @@ void open_link(const std::string& url) {
 void mainManu::on_activate() {
     setPlayerprefs();
     if (AdService* a = ads()) a->show_top_banner();
-    set_shown(UserNamePanel, saved::get_int("openusername_Panel") == 0);
+    set_shown(UserNamePanel, saved::get_int(key::openusername_Panel) == 0);
 }
 
 void mainManu::on_start() {
@@ -115,36 +116,36 @@ void mainManu::setPlayerprefs() {
         saved::set_int(key, value);
         return true;
     };
-    first("coins", 100);
-    first("mode", 1);
-    first("race_level", 1);
-    first("controls", 1);
-    first("airstrike", 20);
-    if (first("gun_no", 1)) GameManger::gun_no = 1;
-    if (first("unlock_level", 1)) GameManager1::level_no = 1;
-    if (first("snowunlock_level", 1)) GameManager1::level_no = 1;
-    if (first("Parking_level", 1)) GameManager1::level_no = 1;
-    if (saved::has("Sound")) {
-        GameManager1::sound_value = saved::get_float("Sound");
+    first(key::coins, 100);
+    first(key::mode, 1);
+    first(key::race_level, 1);
+    first(key::controls, 1);
+    first(key::airstrike, 20);
+    if (first(key::gun_no, 1)) GameManger::gun_no = 1;
+    if (first(key::unlock_level, 1)) GameManager1::level_no = 1;
+    if (first(key::snowunlock_level, 1)) GameManager1::level_no = 1;
+    if (first(key::Parking_level, 1)) GameManager1::level_no = 1;
+    if (saved::has(key::Sound)) {
+        GameManager1::sound_value = saved::get_float(key::Sound);
     } else {
         GameManager1::sound_value = 1;
-        saved::set_float("Sound", 1.0f);
+        saved::set_float(key::Sound, 1.0f);
         GameManager1::is_sound_playing = true;
     }
-    if (saved::has("Music")) {
-        GameManager1::music_value = saved::get_float("Music");
+    if (saved::has(key::Music)) {
+        GameManager1::music_value = saved::get_float(key::Music);
     } else {
         GameManager1::music_value = 1;
-        saved::set_float("Music", 1.0f);
+        saved::set_float(key::Music, 1.0f);
     }
 }
 
 void mainManu::sound_btn_pressed(int n) {
-    step_level(soundfillbar, n, "Sound", "savesoundslider");
+    step_level(soundfillbar, n, key::Sound, key::savesoundslider);
 }
 
 void mainManu::music_btn_pressed(int n) {
-    step_level(musicfillbar, n, "Music", "savemusicslider");
+    step_level(musicfillbar, n, key::Music, key::savemusicslider);
 }
 
 // --- Navigation ---
@@ -219,8 +220,9 @@ void mainManu::openRacingScene() {
 
 void mainManu::back_level_selection() {
     set_shown(mode_Panel, true);
-    if (ModesSelection* modes = ModesSelection::instance.get())
-        for (int button : {1, 3, 5}) modes->set_selected(button, false);
+    if (ModesSelection* panel = ModesSelection::instance.get())
+        for (const modes::Mode& mode : modes::kModes)
+            if (mode.grid_class) panel->set_selected(mode.mode_button, false);
     set_shown(ParkingLevels, false);
     set_shown(level_panel, false);
     set_shown(playBtn, false);
@@ -232,64 +234,44 @@ void mainManu::back_level_selection() {
 
 void mainManu::Mode_Btn_Pressed(int no) {
     menu::click();
-    saved::set_int("mode", no);
-    const char* open = nullptr;
-    switch (saved::get_int("mode")) {
-        case 1:
-            open = "openLevelSelection";
-            break;
-        case 2:
-            open = "openRacingScene";
-            break;
-        case 3:
-            open = "openSnowLevelSelection";
-            break;
-        case 4:
-            open = "openParkingLevelSelection";
-            break;
-        default:
-            logging::info("mainManu: mode ", no, " stored; it opens nothing");
-            return;
+    saved::set_int(key::mode, no);
+    const modes::Mode* mode = modes::saved();
+    if (!mode) {
+        logging::info("mainManu: mode ", no, " stored; it opens nothing");
+        return;
     }
-    if (ModesSelection* modes = ModesSelection::instance.get()) modes->modeBtnImages();
-    schedule(open, 0.5f);
+    if (ModesSelection* panel = ModesSelection::instance.get()) panel->modeBtnImages();
+    schedule(mode->menu_open, 0.5f);
 }
 
 void mainManu::level_btn_pressed(int no) {
-    choose_level("level_no", no, level_selection::instance.get(), playBtn);
+    choose_level(modes::row(modes::kCareer).level_key, no, level_selection::instance.get(),
+                 playBtn);
 }
 
 void mainManu::snowlevel_btn_pressed(int no) {
-    choose_level("snow_level", no, snowlevel_selection::instance.get(), snowplayBtn);
+    choose_level(modes::row(modes::kSnow).level_key, no, snowlevel_selection::instance.get(),
+                 snowplayBtn);
 }
 
 void mainManu::parkinglevel_btn_pressed(int no) {
-    choose_level("parking_level", no, parkinglevelselection::instance.get(), ParkPlayBtn);
+    choose_level(modes::row(modes::kParking).level_key, no, parkinglevelselection::instance.get(),
+                 ParkPlayBtn);
 }
 
 void mainManu::PlayBtn_Pressed() {
     set_shown(level_panel, false);
     Loading* loader = loading_panel ? loading_panel->get_component<Loading>() : nullptr;
-    auto go = [&](const char* level_key, int scene) {
-        GameManager1::level_no = saved::get_int(level_key);
-        if (scene >= 0 && loader) {
-            loader->scen_index = scene;
+    // The race starts from its mode button and never plays from a grid.
+    const modes::Mode* mode = modes::saved();
+    if (mode && mode->grid_class) {
+        GameManager1::level_no = saved::get_int(mode->level_key);
+        // Without it the loader keeps the scene and bar time preset on the panel.
+        if (mode->play_sets_scene && loader) {
+            loader->scen_index = modes::scene_index(*mode);
             loader->waitTime = 3;
         }
         set_shown(loading_panel, true);
-    };
-    switch (saved::get_int("mode")) {
-        case 1:
-            go("level_no", -1);
-            break;  // the panel keeps its preset career scene
-        case 3:
-            go("snow_level", 4);
-            break;
-        case 4:
-            go("parking_level", 5);
-            break;
-        default:
-            break;
     }
     menu::click();
     show_interstitial();

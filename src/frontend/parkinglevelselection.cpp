@@ -1,7 +1,7 @@
 #include "parkinglevelselection.h"
 
 engine::CompRef<parkinglevelselection> parkinglevelselection::instance;
-std::int32_t parkinglevelselection::totel_level = 16;
+std::int32_t parkinglevelselection::totel_level = modes::row(modes::kParking).level_count;
 
 void parkinglevelselection::on_activate() {
     instance = this;

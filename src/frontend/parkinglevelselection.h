@@ -15,6 +15,6 @@ class parkinglevelselection : public LevelGrid {
     static void reflect(engine::ClassBuilder<parkinglevelselection>& c);
 
   protected:
-    const char* unlock_key() const override { return "Parking_level"; }
+    int mode() const override { return modes::kParking; }
     std::int32_t level_count() const override { return totel_level; }
 };

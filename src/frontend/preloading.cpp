@@ -6,7 +6,7 @@
 
 void preloading::on_activate() {
     consent::apply();
-    if (saved::get_int("Privacy") == 1) {
+    if (saved::get_int(key::Privacy) == 1) {
         start_loading();
         menu::set_shown(gdpr_panel, false);
         return;
@@ -16,25 +16,25 @@ void preloading::on_activate() {
 }
 
 void preloading::set_gpr_playerPref() {
-    if (!saved::has("GDPR_CONSENT")) saved::set_int("GDPR_CONSENT", 1);
+    if (!saved::has(key::GDPR_CONSENT)) saved::set_int(key::GDPR_CONSENT, 1);
 }
 
 void preloading::check_panel() {
-    bool ask = saved::get_int("GDPR_CONSENT") == 1;
+    bool ask = saved::get_int(key::GDPR_CONSENT) == 1;
     menu::set_shown(gdpr_panel, ask);
     menu::set_shown(loading_panel, !ask);
 }
 
 void preloading::gdpr_btn_yes_no(int n) {
     if (n == 1 || n == 0) {
-        saved::set_int("GDPR_CONSENT", n);
-        saved::set_int("Privacy", 1);
+        saved::set_int(key::GDPR_CONSENT, n);
+        saved::set_int(key::Privacy, 1);
         // "GDPR_CONSENT" ends at 1 below whatever the answer, so the answer itself is kept apart.
         consent::record(n);
     }
     start_loading();
     // The consent default stays 1 whatever the answer; "Privacy" is what remembers it.
-    saved::set_int("GDPR_CONSENT", 1);
+    saved::set_int(key::GDPR_CONSENT, 1);
 }
 
 void preloading::start_loading() {

@@ -1,7 +1,7 @@
 #include "snowlevel_selection.h"
 
 engine::CompRef<snowlevel_selection> snowlevel_selection::instance;
-std::int32_t snowlevel_selection::totel_level = 16;
+std::int32_t snowlevel_selection::totel_level = modes::row(modes::kSnow).level_count;
 
 void snowlevel_selection::on_activate() {
     instance = this;

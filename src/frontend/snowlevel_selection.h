@@ -15,6 +15,6 @@ class snowlevel_selection : public LevelGrid {
     static void reflect(engine::ClassBuilder<snowlevel_selection>& c);
 
   protected:
-    const char* unlock_key() const override { return "snowunlock_level"; }
+    int mode() const override { return modes::kSnow; }
     std::int32_t level_count() const override { return totel_level; }
 };

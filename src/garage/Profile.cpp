@@ -19,7 +19,7 @@ std::string typed_text(engine::Object* entry) {
 }
 
 bool is_saved_avatar(size_t index) {
-    return static_cast<long long>(index) == saved::get_int("setavater");
+    return static_cast<long long>(index) == saved::get_int(key::setavater);
 }
 
 }  // namespace
@@ -31,10 +31,10 @@ void Profile::on_create() {
 }
 
 void Profile::UpdateAvater() {
-    const std::int32_t avatar = saved::get_int("setavater");
+    const std::int32_t avatar = saved::get_int(key::setavater);
     if (avatar < 0 || static_cast<size_t>(avatar) >= SelectedGlowAvatarImage.size())
         logging::warn("Profile: saved avatar ", avatar, " is not one of the avatars");
-    garage::set_label(DisplayText, saved::store().get_string("username"));
+    garage::set_label(DisplayText, saved::store().get_string(key::username));
     for (size_t i = 0; i < DisplayAvatarImage.size(); ++i)
         set_shown(DisplayAvatarImage[i], is_saved_avatar(i));
 }
@@ -48,7 +48,7 @@ void Profile::UpdateAvatarGlow() {
 }
 
 void Profile::SelectAvater(int index) {
-    saved::set_int("setavater", index);
+    saved::set_int(key::setavater, index);
     UpdateAvatarGlow();
 }
 
@@ -56,9 +56,9 @@ void Profile::ChooseBtn_pressed() {
     engine::Object* entry = userName.get();
     if (!entry) logging::warn("Profile: no name entry; saving an empty name");
     PlayerName = typed_text(entry);
-    saved::store().set_string("username", PlayerName);
+    saved::store().set_string(key::username, PlayerName);
     UpdateAvater();
-    saved::set_int("openusername_Panel", 1);
+    saved::set_int(key::openusername_Panel, 1);
 }
 
 void Profile::prev_panel(engine::Object* obj) {

@@ -2,6 +2,7 @@
 
 #include "CarSelection.h"
 #include "GarageHelpers.h"
+#include "core/Modes.h"
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 #include "show_value.h"
@@ -24,6 +25,18 @@ constexpr ScreenGrant kScreenGrants[] = {
     {10, "ingameguiPickUp", "doublerewrd"},
 };
 
+// Grants that open a mode's levels up to the chosen one; the flag has the mode's grid redrawn.
+struct LevelUnlock {
+    std::int32_t id;
+    int mode;
+    bool RewardManager::*redraw;
+};
+constexpr LevelUnlock kLevelUnlocks[] = {
+    {1, modes::kParking, &RewardManager::check},
+    {2, modes::kCareer, &RewardManager::chek1},
+    {3, modes::kSnow, &RewardManager::chek2},
+};
+
 }  // namespace
 
 void RewardManager::on_create() {
@@ -35,15 +48,11 @@ void RewardManager::on_create() {
 
 void RewardManager::on_frame() {
     // One grid per frame; a grid that is not in the scene reads its saved key when it opens.
-    if (check) {
-        garage::call_published("parkinglevelselection", "Active_level");
-        check = false;
-    } else if (chek1) {
-        garage::call_published("level_selection", "Active_level");
-        chek1 = false;
-    } else if (chek2) {
-        garage::call_published("snowlevel_selection", "Active_level");
-        chek2 = false;
+    for (const LevelUnlock& grant : kLevelUnlocks) {
+        if (!(this->*grant.redraw)) continue;
+        garage::call_published(modes::row(grant.mode).grid_class, "Active_level");
+        this->*grant.redraw = false;
+        return;
     }
 }
 
@@ -53,22 +62,16 @@ void RewardManager::OnEndRewardedAds() {
         case 0:
             if (show_value* display = show_value::instance.get()) display->Freecoins();
             return;
-        case 1:
-            saved::set_int("Parking_level", levlnum);
-            check = true;
-            return;
-        case 2:
-            saved::set_int("unlock_level", levlnum);
-            chek1 = true;
-            return;
-        case 3:
-            saved::set_int("snowunlock_level", levlnum);
-            chek2 = true;
-            return;
         case 11:
             if (CarSelection* cars = CarSelection::Instance.get()) cars->unlockcar();
             return;
         default:
+            for (const LevelUnlock& grant : kLevelUnlocks)
+                if (grant.id == _ID) {
+                    saved::set_int(modes::row(grant.mode).unlock_key, levlnum);
+                    this->*grant.redraw = true;
+                    return;
+                }
             for (const ScreenGrant& grant : kScreenGrants)
                 if (grant.id == _ID) {
                     garage::call_published(grant.class_name, grant.op);

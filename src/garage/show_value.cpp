@@ -76,18 +76,18 @@ void show_value::on_activate() {
 
 void show_value::calculate_values() {
     if (em_value == Coins)
-        show_saved(text_value, "coins");
+        show_saved(text_value, key::coins);
     else if (em_value == Airstrike)
-        show_saved(text_value, "airstrike");
+        show_saved(text_value, key::airstrike);
 }
 
 void show_value::reward_complete() {
-    show_saved(text_value, "coins");
+    show_saved(text_value, key::coins);
 }
 
 void show_value::Freecoins() {
     coins::add(500);
-    show_saved(text_value, "coins");
+    show_saved(text_value, key::coins);
 }
 
 void show_value::reflect(engine::ClassBuilder<show_value>& c) {

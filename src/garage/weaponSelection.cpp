@@ -53,7 +53,7 @@ void weaponSelection::off_players() {
 }
 
 void weaponSelection::active_gun() {
-    current_gun = saved::get_int("gun_no");
+    current_gun = saved::get_int(key::gun_no);
     if (current_gun < 1 || static_cast<size_t>(current_gun) >= guns.size())
         logging::warn("weaponSelection: saved vehicle ", current_gun, " is not in the list");
     set_shown(garage::entry(players, current_gun), true);
@@ -101,8 +101,8 @@ void weaponSelection::Next_btn_pressed() {
 }
 
 void weaponSelection::setValues() {
-    saved::set_int("gun_no", current_gun);
-    GameManger::gun_no = saved::get_int("gun_no");
+    saved::set_int(key::gun_no, current_gun);
+    GameManger::gun_no = saved::get_int(key::gun_no);
 }
 
 void weaponSelection::buy_gun(engine::Object* price) {

@@ -6,6 +6,8 @@
 #include "core/Coins.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
+#include "core/Modes.h"
+#include "core/SavedKeys.h"
 #include "frontend/Loading.h"
 #include "platform/log/Log.h"
 #include "platform/services/Services.h"
@@ -13,9 +15,6 @@
 #include "platform/vehicle/Vehicle.h"
 
 namespace {
-
-constexpr int kMenuScene = 1;
-constexpr int kParkingScene = 5;
 
 ProgressStore& store() {
     return engine::engine().store();
@@ -25,15 +24,15 @@ ProgressStore& store() {
 
 void DrivingInterface::on_activate() {
     publish();
-    mode = store().get_int("mode");
+    mode = store().get_int(key::mode);
 }
 
 void DrivingInterface::on_start() {
-    send_start_event();
+    send_mode_event(modes::Moment::start);
     for (auto& o : disable_obj) set_shown(o, true);
     if (engine::Object* sound = engine::engine().find_with_tag("interactiveSound"))
         intrcsound = sound->get_component<interactiveSound>();
-    int scheme = store().get_int("controls");
+    int scheme = store().get_int(key::controls);
     logging::debug(class_name(), ": control scheme ", scheme);
     control_btn_pressed(scheme);
 }
@@ -56,21 +55,23 @@ std::int32_t DrivingInterface::level_reward() const {
     return LevelReward[static_cast<size_t>(level)];
 }
 
-void DrivingInterface::send_event(const char* key, const char* saved_key) {
+void DrivingInterface::send_event(const std::string& key, const char* saved_key) {
     Services* services = engine::engine().services();
     if (!services || !services->analytics) return;
     services->analytics->custom_event("GamePlay",
                                       {{key, std::int64_t{store().get_int(saved_key)}}});
 }
 
-void DrivingInterface::send_career_or_parking_event(Moment moment) {
-    int m = store().get_int("mode");
-    const char* key = moment == Moment::start ? "M1_LevelStart"
-                      : moment == Moment::win ? "M1_LevelWin"
-                                              : "M1_LevelFailed";
-    if (m == 1) send_event(key, "level_no");
-    // The parking failure carries the unlocked level, not the one played.
-    if (m == 4) send_event(key, moment == Moment::failure ? "Parking_level" : "parking_level");
+void DrivingInterface::send_mode_event(modes::Moment moment) {
+    const modes::Mode* m = modes::saved();
+    if (!m || !kind().reports.has(m->number)) return;
+    send_event(modes::event_key(*m, moment), modes::event_value_key(*m, moment));
+}
+
+int DrivingInterface::next_scene(int saved_mode) const {
+    const modes::Mode* m = modes::find(saved_mode);
+    if (!m || !kind().next_loads.has(m->number)) return -1;
+    return modes::scene_index(*m);
 }
 
 void DrivingInterface::click() {
@@ -83,7 +84,7 @@ void DrivingInterface::control_btn_pressed(int no) {
     if (no < 0 || no > 2) return;
     for (size_t i = 0; i < control_active.size(); ++i)
         set_shown(control_active[i], static_cast<int>(i) == no);
-    store().set_int("controls", no);
+    store().set_int(key::controls, no);
     control_change(no);
 }
 
@@ -128,9 +129,9 @@ void DrivingInterface::show_bus_sounds(bool on) {
 void DrivingInterface::paused_btn_pressed() {
     GameManager1::is_sound_playing = false;
     GameStarter* starter = GameStarter::instance.get();
-    if (banner_before_click() && starter) set_shown(starter->showLevelno, false);
+    if (kind().banner_before_click && starter) set_shown(starter->showLevelno, false);
     click();
-    if (!banner_before_click() && starter) set_shown(starter->showLevelno, false);
+    if (!kind().banner_before_click && starter) set_shown(starter->showLevelno, false);
     set_shown(ingame_panel, false);
     set_shown(pause_panel, true);
     // Without a bus the pause ends here, still running.
@@ -160,7 +161,7 @@ void DrivingInterface::off_all_panels() {
 }
 
 void DrivingInterface::load_menu_now() {
-    engine::engine().load_scene(kMenuScene);
+    engine::engine().load_scene(modes::menu_scene());
 }
 
 void DrivingInterface::home_btn_pressed() {
@@ -195,7 +196,7 @@ void DrivingInterface::music_off() {
 }
 
 void DrivingInterface::fail_game() {
-    send_result_event(false);
+    send_mode_event(modes::Moment::failure);
     GameManager1::is_start_game = false;
     set_shown(ingame_panel, false);
     engine::engine().set_time_scale(0);
@@ -208,7 +209,7 @@ void DrivingInterface::fail_game() {
 }
 
 void DrivingInterface::Win_game() {
-    send_result_event(true);
+    send_mode_event(modes::Moment::win);
     if (!once) return;
     music_off();
     engine::Object* bus = engine::engine().find_with_tag("Player");
@@ -273,14 +274,18 @@ void DrivingInterface::set_loader(int scene) {
 }
 
 void DrivingInterface::next_level() {
-    int scene = next_scene(store().get_int("mode"));
+    int scene = next_scene(store().get_int(key::mode));
     if (scene >= 0) set_loader(scene);
     set_value();
     off_all_panels();
     click();
     // Always one more than the unlocked level read before the clamp.
     store().set_int(unlock_key(), level_no + 1);
-    write_next_level(level_no);
+    const char* level_key = modes::row(kind().mode).level_key;
+    if (kind().next_from_unlocked)
+        store().set_int(level_key, level_no + 1);
+    else if (GameStarter* starter = GameStarter::instance.get())
+        store().set_int(level_key, starter->level_no + 1);
     if (GameStarter* starter = GameStarter::instance.get()) starter->initial_level();
     set_shown(loading_panel, true);
 }
@@ -293,6 +298,6 @@ void DrivingInterface::restart_btn_pressed() {
 
 void DrivingInterface::Parkrestart_btn_pressed() {
     click();
-    set_loader(kParkingScene);
+    set_loader(modes::scene_index(modes::row(modes::kParking)));
     set_shown(loading_panel, true);
 }

@@ -4,14 +4,35 @@
 // panel, the continue panel, home, and the end of a level (failure, success, paying, unlocking,
 // next and restart). Each class supplies what differs for its mode.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "career/LevelInterface.h"
+#include "core/Modes.h"
 #include "frontend/interactiveSound.h"
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
+
+// A few mode numbers; 0 marks an unused place.
+struct ModeSet {
+    std::array<int, 4> numbers{};
+    constexpr bool has(int number) const {
+        for (int n : numbers)
+            if (n != 0 && n == number) return true;
+        return false;
+    }
+};
+
+// What sets one class of the family apart.
+struct InterfaceKind {
+    int mode;                  // the mode whose levels it ends (its unlock key)
+    ModeSet reports;           // saved modes whose level events it sends
+    ModeSet next_loads;        // saved modes whose scene next loads; others keep the preset
+    bool next_from_unlocked;   // next sets the level key from the unlocked level read
+    bool banner_before_click;  // pause hides the level banner before the click
+};
 
 class DrivingInterface : public LevelInterface {
   public:
@@ -72,22 +93,15 @@ class DrivingInterface : public LevelInterface {
   protected:
     // What each class of the family does its own way.
     virtual void publish() = 0;
-    virtual void send_start_event() = 0;
-    virtual void send_result_event(bool won) = 0;
-    virtual const char* unlock_key() const = 0;
+    virtual const InterfaceKind& kind() const = 0;
     virtual std::int32_t level_count() const = 0;
-    // The scene that next loads in a mode, or -1 to keep the one preset on the loader.
-    virtual int next_scene(int saved_mode) const = 0;
-    // The mode's level key after next; `unlock_read` is the unlocked level that set_value read.
-    virtual void write_next_level(std::int32_t unlock_read) = 0;
-    // The snow interface hides the level banner before the click, the others after it.
-    virtual bool banner_before_click() const { return false; }
 
-    static void send_event(const char* key, const char* saved_key);
-    enum class Moment { start, win, failure };
-    // The career and parking interfaces both report by the saved mode: career rows in mode 1,
-    // parking rows in mode 4.
-    static void send_career_or_parking_event(Moment moment);
+    const char* unlock_key() const { return modes::row(kind().mode).unlock_key; }
+    // The scene that next loads in a mode, or -1 to keep the one preset on the loader.
+    int next_scene(int saved_mode) const;
+    // The level event of the saved mode, when this class reports that mode.
+    void send_mode_event(modes::Moment moment);
+    static void send_event(const std::string& key, const char* saved_key);
     void click();
     void music_off();
     void load_menu_now();

@@ -1,33 +1,20 @@
 #include "ingamegui.h"
 
-#include "career/GameStarter.h"
 #include "frontend/parkinglevelselection.h"
-#include "platform/store/ProgressStore.h"
 
 engine::CompRef<ingamegui> ingamegui::instance;
 
-void ingamegui::send_start_event() {
-    send_career_or_parking_event(Moment::start);
-}
-
-void ingamegui::send_result_event(bool won) {
-    send_career_or_parking_event(won ? Moment::win : Moment::failure);
+const InterfaceKind& ingamegui::kind() const {
+    static constexpr InterfaceKind kKind{modes::kParking,
+                                         {{modes::kCareer, modes::kParking}},
+                                         {{modes::kCareer, modes::kSnow, modes::kParking}},
+                                         false,
+                                         false};
+    return kKind;
 }
 
 std::int32_t ingamegui::level_count() const {
     return parkinglevelselection::totel_level;
-}
-
-int ingamegui::next_scene(int saved_mode) const {
-    if (saved_mode == 1) return 2;
-    if (saved_mode == 3) return 4;
-    if (saved_mode == 4) return 5;
-    return -1;
-}
-
-void ingamegui::write_next_level(std::int32_t) {
-    if (GameStarter* starter = GameStarter::instance.get())
-        engine::engine().store().set_int("parking_level", starter->level_no + 1);
 }
 
 void ingamegui::reflect(engine::ClassBuilder<ingamegui>& c) {

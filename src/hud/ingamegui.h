@@ -15,10 +15,6 @@ class ingamegui : public DrivingInterface {
 
   protected:
     void publish() override { instance = this; }
-    void send_start_event() override;
-    void send_result_event(bool won) override;
-    const char* unlock_key() const override { return "Parking_level"; }
+    const InterfaceKind& kind() const override;
     std::int32_t level_count() const override;
-    int next_scene(int saved_mode) const override;
-    void write_next_level(std::int32_t unlock_read) override;
 };

@@ -1,32 +1,20 @@
 #include "ingameguiPickUp.h"
 
-#include "career/GameStarter.h"
 #include "frontend/level_selection.h"
-#include "platform/store/ProgressStore.h"
 
 engine::CompRef<ingameguiPickUp> ingameguiPickUp::instance;
 
-void ingameguiPickUp::send_start_event() {
-    send_career_or_parking_event(Moment::start);
-}
-
-void ingameguiPickUp::send_result_event(bool won) {
-    send_career_or_parking_event(won ? Moment::win : Moment::failure);
+const InterfaceKind& ingameguiPickUp::kind() const {
+    static constexpr InterfaceKind kKind{modes::kCareer,
+                                         {{modes::kCareer, modes::kParking}},
+                                         {{modes::kCareer, modes::kSnow}},
+                                         false,
+                                         false};
+    return kKind;
 }
 
 std::int32_t ingameguiPickUp::level_count() const {
     return level_selection::totel_level;
-}
-
-int ingameguiPickUp::next_scene(int saved_mode) const {
-    if (saved_mode == 1) return 2;
-    if (saved_mode == 3) return 4;
-    return -1;
-}
-
-void ingameguiPickUp::write_next_level(std::int32_t) {
-    if (GameStarter* starter = GameStarter::instance.get())
-        engine::engine().store().set_int("level_no", starter->level_no + 1);
 }
 
 void ingameguiPickUp::reflect(engine::ClassBuilder<ingameguiPickUp>& c) {

@@ -1,31 +1,18 @@
 #include "snowingamegui.h"
 
 #include "frontend/snowlevel_selection.h"
-#include "platform/store/ProgressStore.h"
 
 engine::CompRef<snowingamegui> snowingamegui::instance;
 
-void snowingamegui::send_start_event() {
-    if (engine::engine().store().get_int("mode") == 3) send_event("M3_LevelStart", "snow_level");
-}
-
-void snowingamegui::send_result_event(bool won) {
-    if (engine::engine().store().get_int("mode") == 3)
-        send_event(won ? "M3_LevelWin" : "M3_LevelFailed", "snow_level");
+const InterfaceKind& snowingamegui::kind() const {
+    // Next takes the snow level from the unlocked level it read, not from the level played.
+    static constexpr InterfaceKind kKind{
+        modes::kSnow, {{modes::kSnow}}, {{modes::kCareer, modes::kSnow}}, true, true};
+    return kKind;
 }
 
 std::int32_t snowingamegui::level_count() const {
     return snowlevel_selection::totel_level;
-}
-
-int snowingamegui::next_scene(int saved_mode) const {
-    if (saved_mode == 1) return 2;
-    if (saved_mode == 3) return 4;
-    return -1;
-}
-
-void snowingamegui::write_next_level(std::int32_t unlock_read) {
-    engine::engine().store().set_int("snow_level", unlock_read + 1);
 }
 
 void snowingamegui::home_btn_pressed() {

@@ -7,6 +7,7 @@
 #include "app/Game.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
+#include "core/Modes.h"
 #include "frontend/LinkSettings.h"
 #include "frontend/Loading.h"
 #include "frontend/ModesSelection.h"
@@ -610,6 +611,26 @@ TEST_F(Frontend, WinStopsTimeAndAsksTheParkingInterfaceForTheResult) {
     frames(1);
     at("/manager")->get_component<GameManger>()->win();
     EXPECT_EQ(GameManger::gui_script.get(), nullptr);
+}
+
+// --- Scene list ----------------------------------------------------------------------------
+
+TEST_F(Frontend, ScenesAreFoundByNameInTheSceneListWhichMustAgreeWithTheModes) {
+    open_game(1);
+    EXPECT_EQ(modes::check_scene_list(eng_->content()), std::vector<std::string>{});
+    EXPECT_EQ(modes::scene_index(modes::row(modes::kParking)), 5);
+
+    // A list that moves the parking scene: lookups follow it, the check names both problems.
+    Content moved;
+    for (const char* name : {"startup", "Parking", "career", "race", "snow", "menu"})
+        moved.add_scene(name, {{"name", name}, {"objects", json::array()}}, true);
+    open(std::move(moved), 0);
+    EXPECT_EQ(modes::scene_index(modes::row(modes::kParking)), 1);
+    EXPECT_EQ(modes::menu_scene(), 5);
+    EXPECT_EQ(
+        modes::check_scene_list(eng_->content()),
+        (std::vector<std::string>{"scene \"menu\" is at build index 5, the game expects 1",
+                                  "scene \"Parking\" is at build index 1, the game expects 5"}));
 }
 
 }  // namespace
