@@ -39,7 +39,16 @@ fs::path fresh_data_dir_for_script() {
     const fs::path dir = made;
     std::cout.flush();
     std::cerr.flush();
+    // The parent forwards stop requests to the child from the first instant the child exists.
+    struct sigaction forward {};
+    forward.sa_handler = forward_to_child;
+    sigemptyset(&forward.sa_mask);
+    const int stops[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    for (int sig : stops) sigaction(sig, &forward, nullptr);
     script_child = fork();
+    if (script_child <= 0) {
+        for (int sig : stops) signal(sig, SIG_DFL);
+    }
     if (script_child < 0) {
         // No child: run here and leave removing to the normal end of the run.
         std::error_code ec;
@@ -47,10 +56,6 @@ fs::path fresh_data_dir_for_script() {
         return {};
     }
     if (script_child == 0) return dir;
-    struct sigaction forward {};
-    forward.sa_handler = forward_to_child;
-    sigemptyset(&forward.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(sig, &forward, nullptr);
     int status = 0;
     while (waitpid(script_child, &status, 0) < 0 && errno == EINTR) {
     }
