@@ -23,6 +23,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
+#include "racing/FinishTrigger.h"
+#include "racing/RaceModeUI.h"
+#include "racing/RacingMode.h"
 
 using namespace engine;
 
@@ -43,10 +46,35 @@ Object* open_stop() {
     return o.active_in_hierarchy() ? &o : nullptr;
 }
 
+// The race's finish volume, once the race level is placed.
+Object* race_finish() {
+    RacingMode* race = RacingMode::instance.get();
+    Object* level = race ? race->temp_level.get() : nullptr;
+    auto* finish = level ? level->get_component_in_children<FinishTrigger>() : nullptr;
+    return finish ? &finish->object() : nullptr;
+}
+
 NextGoal goal_of_mode(int mode) {
     const modes::Mode* row = modes::find(mode);
     if (row && row->has_stops) return open_stop;
+    if (row && row->number == modes::kRace) return race_finish;
     return {};
+}
+
+// The success and failure panels of the mode's interface; false when the scene has none.
+bool result_panels(int mode, ObjRef& success, ObjRef& failure) {
+    if (mode == modes::kRace) {
+        RaceModeUI* ui = RaceModeUI::instance.get();
+        if (!ui) return false;
+        success = ui->level_success;
+        failure = ui->fail_panel;
+        return true;
+    }
+    auto* gui = dynamic_cast<DrivingInterface*>(stop_interface(mode));
+    if (!gui) return false;
+    success = gui->level_success;
+    failure = gui->fail_panel;
+    return true;
 }
 
 bool shown(const ObjRef& o) {
@@ -83,13 +111,13 @@ class LevelPlayer {
 
     // True once the level has ended, won or not (`error` says why not).
     bool step(std::string& error) {
-        auto* gui = dynamic_cast<DrivingInterface*>(stop_interface(mode_));
-        if (!gui) {
+        ObjRef success, failure;
+        if (!result_panels(mode_, success, failure)) {
             error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
             return true;
         }
-        if (shown(gui->level_success)) return true;
-        if (shown(gui->fail_panel)) {
+        if (shown(success)) return true;
+        if (shown(failure)) {
             error = "the level was failed";
             return true;
         }

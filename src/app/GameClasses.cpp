@@ -11,6 +11,7 @@ void register_promo_classes(engine::Registry& registry);
 void register_career_classes(engine::Registry& registry);
 void register_hud_classes(engine::Registry& registry);
 void register_world_classes(engine::Registry& registry);
+void register_racing_classes(engine::Registry& registry);
 
 void register_game_classes(engine::Registry& registry) {
     // Platform packages first: game classes may build on them.
@@ -24,4 +25,5 @@ void register_game_classes(engine::Registry& registry) {
     register_career_classes(registry);
     register_hud_classes(registry);
     register_world_classes(registry);
+    register_racing_classes(registry);
 }

@@ -81,9 +81,12 @@ void DrivingInterface::click() {
 // --- Control scheme --------------------------------------------------------------------------
 
 void DrivingInterface::control_btn_pressed(int no) {
+    select_scheme(control_active, no);
+}
+
+void DrivingInterface::select_scheme(const std::vector<engine::ObjRef>& marks, int no) {
     if (no < 0 || no > 2) return;
-    for (size_t i = 0; i < control_active.size(); ++i)
-        set_shown(control_active[i], static_cast<int>(i) == no);
+    for (size_t i = 0; i < marks.size(); ++i) set_shown(marks[i], static_cast<int>(i) == no);
     store().set_int(key::controls, no);
     control_change(no);
 }

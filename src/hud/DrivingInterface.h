@@ -59,6 +59,9 @@ class DrivingInterface : public LevelInterface {
     void on_frame() override;
 
     void control_btn_pressed(int no);
+    // Shows the mark of scheme `no`, stores it in "controls" and sets it; the race interface
+    // shares it. Numbers other than 0, 1 and 2 change nothing.
+    static void select_scheme(const std::vector<engine::ObjRef>& marks, int no);
     // 0 touch buttons, 1 steering wheel, 2 tilt; anything else leaves the scheme alone.
     static void control_change(int temp);
     void control_btn();

@@ -1,0 +1,301 @@
+#include "RaceModeUI.h"
+
+#include <string>
+
+#include "RacingMode.h"
+#include "core/GameManager1.h"
+#include "core/GameManger.h"
+#include "frontend/Loading.h"
+#include "hud/DrivingInterface.h"
+#include "platform/log/Log.h"
+#include "platform/services/Services.h"
+#include "platform/store/ProgressStore.h"
+#include "platform/vehicle/Vehicle.h"
+
+engine::CompRef<RaceModeUI> RaceModeUI::instance;
+
+namespace {
+
+constexpr int kMenuScene = 1;
+constexpr int kRaceScene = 3;
+constexpr std::int32_t kLastRace = 15;
+
+ProgressStore& store() {
+    return engine::engine().store();
+}
+
+void show_child(engine::Object& bus, const char* name, bool on) {
+    if (engine::Object* child = bus.find_child(name)) child->set_active(on);
+}
+
+}  // namespace
+
+void RaceModeUI::on_activate() {
+    instance = this;
+    mode = store().get_int("mode");
+}
+
+void RaceModeUI::on_start() {
+    send_event("M2_LevelStart");
+    for (auto& o : disable_obj) set_shown(o, false);
+    if (engine::Object* sound = engine::engine().find_with_tag("interactiveSound"))
+        intrcsound = sound->get_component<interactiveSound>();
+    int scheme = store().get_int("controls");
+    logging::debug("RaceModeUI: control scheme ", scheme);
+    control_btn_pressed(scheme);
+}
+
+void RaceModeUI::on_frame() {
+    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(race_reward());
+}
+
+std::int32_t RaceModeUI::race_reward() const {
+    RacingMode* race = RacingMode::instance.get();
+    if (!race) return 0;
+    std::int32_t i = race->level_no;
+    if (i < 0 || static_cast<size_t>(i) >= LevelReward.size()) {
+        // Read every frame: one line is enough.
+        if (!reward_missing_logged_) logging::warn("RaceModeUI: no LevelReward entry ", i);
+        reward_missing_logged_ = true;
+        return 0;
+    }
+    return LevelReward[static_cast<size_t>(i)];
+}
+
+void RaceModeUI::send_event(const char* key) const {
+    if (store().get_int("mode") != 2) return;
+    Services* services = engine::engine().services();
+    if (!services || !services->analytics) return;
+    services->analytics->custom_event("GamePlay",
+                                      {{key, std::int64_t{store().get_int("race_level")}}});
+}
+
+void RaceModeUI::click() {
+    if (interactiveSound* sound = intrcsound.get()) sound->Click();
+}
+
+// --- Scheme, pause, resume, home --------------------------------------------------------------
+
+void RaceModeUI::control_btn_pressed(int no) {
+    DrivingInterface::select_scheme(control_active, no);
+}
+
+void RaceModeUI::control_btn() {
+    set_shown(pause_panel, false);
+    click();
+}
+
+void RaceModeUI::back_control_btn_pressed() {
+    set_shown(pause_panel, true);
+    click();
+}
+
+void RaceModeUI::reset_cars() {
+    click();
+}
+
+void RaceModeUI::paused_btn_pressed() {
+    GameManager1::is_sound_playing = false;
+    click();
+    set_shown(ingame_panel, false);
+    set_shown(pause_panel, true);
+    // Without a bus the pause ends here, still running.
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    if (!bus) return;
+    show_child(*bus, "All Audio Sources", false);
+    if (auto* v = bus->get_component<engine::VehicleController>()) {
+        v->idle_volume = 0;
+        v->max_pitch = 0;
+        v->max_volume = 0;
+        v->min_pitch = 0;
+        v->min_volume = 0;
+    }
+    engine::engine().set_time_scale(0);
+    Services* services = engine::engine().services();
+    if (services && services->ads) services->ads->show_interstitial();
+}
+
+void RaceModeUI::resume_btn_pressed() {
+    click();
+    GameManager1::is_sound_playing = true;
+    set_shown(ingame_panel, true);
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    if (!bus) return;
+    show_child(*bus, "All Audio Sources", true);
+    if (auto* v = bus->get_component<engine::VehicleController>()) {
+        v->idle_volume = 1;
+        v->max_pitch = 1.75f;
+        v->max_volume = 1;
+        v->min_pitch = 0.75f;
+        v->min_volume = 1;
+    }
+    engine::engine().set_time_scale(1);
+    set_shown(pause_panel, false);
+}
+
+void RaceModeUI::off_all_panels() {
+    set_shown(ingame_panel, false);
+    set_shown(pause_panel, false);
+    set_shown(fail_panel, false);
+    set_shown(level_success, false);
+    set_shown(loading_panel, false);
+}
+
+void RaceModeUI::home_btn_pressed() {
+    off_all_panels();
+    click();
+    // The loader on the panel loads the scene preset on it (the menu).
+    set_shown(loading_panel, true);
+}
+
+void RaceModeUI::resume_me() {
+    engine::engine().set_time_scale(0);
+    GameManager1::is_start_game = false;
+    set_shown(resume_panel, true);
+    set_shown(ingame_panel, false);
+}
+
+// --- Results ---------------------------------------------------------------------------------
+
+void RaceModeUI::Win_game() {
+    send_event("M2_LevelWin");
+    set_shown(ingame_panel, false);
+    set_shown(level_success, true);
+    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(race_reward());
+}
+
+void RaceModeUI::fail_game() {
+    send_event("M2_LevelFailed");
+    GameManager1::is_start_game = false;
+    set_shown(ingame_panel, false);
+    // The race runs on behind the failure panel.
+    engine::engine().set_time_scale(1);
+    set_shown(fail_panel, true);
+}
+
+void RaceModeUI::Calculate_score() {
+    GameManager1::is_sound_playing = false;
+    if (engine::Object* bus = engine::engine().find_with_tag("Player")) player = bus;
+    if (!once) return;
+    if (engine::Object* bus = player.get()) engine::engine().destroy(bus);
+    if (GameManger::is_success) {
+        set_shown(ingame_panel, false);
+        set_shown(level_success, true);
+        GameManger::is_success = false;
+    } else if (GameManger::is_fail) {
+        set_shown(ingame_panel, false);
+        set_shown(fail_panel, true);
+        GameManger::is_fail = false;
+    }
+    once = false;
+}
+
+void RaceModeUI::ads_vatach_revive() {
+    engine::engine().set_time_scale(1);
+    set_shown(resume_panel, false);
+    set_shown(ingame_panel, true);
+    GameManager1::is_start_game = true;
+}
+
+void RaceModeUI::set_value() {
+    store().set_int("coins", store().get_int("coins") + race_reward());
+}
+
+void RaceModeUI::reward2() {
+    // The race's grant pays R once more; it does not double the balance.
+    store().set_int("coins", store().get_int("coins") + race_reward());
+}
+
+void RaceModeUI::set_loader(int scene, bool at_once, float wait) {
+    engine::Object* panel = loading_panel.get();
+    Loading* loader = panel ? panel->get_component<Loading>() : nullptr;
+    if (!loader) {
+        logging::error("RaceModeUI: the loading panel has no Loading");
+        return;
+    }
+    loader->scen_index = scene;
+    loader->is_gamePlay = at_once;
+    loader->waitTime = wait;
+}
+
+void RaceModeUI::next_btn_pressed() {
+    std::int32_t race = store().get_int("race_level") + 1;
+    store().set_int("race_level", race);
+    logging::debug("RaceModeUI: next race ", race);
+    if (race <= kLastRace)
+        set_loader(kRaceScene, true, 3);
+    else
+        set_loader(kMenuScene, false, 3);
+    engine::engine().set_time_scale(1);
+    set_value();
+    off_all_panels();
+    click();
+    set_shown(loading_panel, true);
+}
+
+void RaceModeUI::restart_btn_pressed() {
+    click();
+    engine::engine().set_time_scale(1);
+    set_loader(kRaceScene, true, 1);
+    set_shown(loading_panel, true);
+}
+
+void RaceModeUI::set_lights(bool on) {
+    // The first bus in the scene: the player's, placed before the AI bus.
+    engine::VehicleController* first = nullptr;
+    engine::engine().scene().visit([&](engine::Object& o) {
+        if (o.active_in_hierarchy()) first = o.get_component<engine::VehicleController>();
+        return !first;
+    });
+    if (!first) return;
+    first->set_low_beam(on);
+    first->set_high_beam(on);
+}
+
+void RaceModeUI::LightOn() {
+    set_lights(true);
+}
+
+void RaceModeUI::LightOff() {
+    set_lights(false);
+}
+
+void RaceModeUI::reflect(engine::ClassBuilder<RaceModeUI>& c) {
+    c.global("instance", &RaceModeUI::instance)
+        .field("disable_obj", &RaceModeUI::disable_obj)
+        .field("player", &RaceModeUI::player)
+        .field("ingame_panel", &RaceModeUI::ingame_panel)
+        .field("pause_panel", &RaceModeUI::pause_panel)
+        .field("fail_panel", &RaceModeUI::fail_panel)
+        .field("level_success", &RaceModeUI::level_success)
+        .field("loading_panel", &RaceModeUI::loading_panel)
+        .field("control_active", &RaceModeUI::control_active)
+        .field("LevelReward", &RaceModeUI::LevelReward)
+        .field("coins_txt", &RaceModeUI::coins_txt)
+        .field("intrcsound", &RaceModeUI::intrcsound)
+        .field("once", &RaceModeUI::once)
+        .field("resume_panel", &RaceModeUI::resume_panel)
+        .field("mode", &RaceModeUI::mode)
+        .field("NOSAudio", &RaceModeUI::NOSAudio)
+        .field("speedParticle", &RaceModeUI::speedParticle)
+        .op("control_btn_pressed", &RaceModeUI::control_btn_pressed)
+        .op("control_btn", &RaceModeUI::control_btn)
+        .op("back_control_btn_pressed", &RaceModeUI::back_control_btn_pressed)
+        .op("reset_cars", &RaceModeUI::reset_cars)
+        .op("paused_btn_pressed", &RaceModeUI::paused_btn_pressed)
+        .op("resume_btn_pressed", &RaceModeUI::resume_btn_pressed)
+        .op("home_btn_pressed", &RaceModeUI::home_btn_pressed)
+        .op("off_all_panels", &RaceModeUI::off_all_panels)
+        .op("resume_me", &RaceModeUI::resume_me)
+        .op("Win_game", &RaceModeUI::Win_game)
+        .op("fail_game", &RaceModeUI::fail_game)
+        .op("Calculate_score", &RaceModeUI::Calculate_score)
+        .op("ads_vatach_revive", &RaceModeUI::ads_vatach_revive)
+        .op("set_value", &RaceModeUI::set_value)
+        .op("reward2", &RaceModeUI::reward2)
+        .op("next_btn_pressed", &RaceModeUI::next_btn_pressed)
+        .op("restart_btn_pressed", &RaceModeUI::restart_btn_pressed)
+        .op("LightOn", &RaceModeUI::LightOn)
+        .op("LightOff", &RaceModeUI::LightOff)
+        .op("onrewad_add_loaded", &RaceModeUI::onrewad_add_loaded);
+}
