@@ -1,6 +1,7 @@
 #include "OpponentSearching.h"
 
 #include "RacingMode.h"
+#include "core/SavedKeys.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/store/ProgressStore.h"
@@ -20,9 +21,9 @@ void OpponentSearching::on_start() {
     show(Versus, false);
     show(AINameDisplay, false);
     ProgressStore& store = engine::engine().store();
-    if (engine::Text* name = PlayerName.get()) name->text = store.get_string("username");
+    if (engine::Text* name = PlayerName.get()) name->text = store.get_string(key::username);
     index = engine::engine().random_range(0, static_cast<int>(AIAvatar.size()));
-    std::int32_t avatar = store.get_int("setavater");
+    std::int32_t avatar = store.get_int(key::setavater);
     for (size_t i = 0; i < PlayerAvatar.size(); ++i)
         show(PlayerAvatar[i], static_cast<std::int32_t>(i) == avatar);
     start_routine(search());

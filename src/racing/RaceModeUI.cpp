@@ -5,6 +5,8 @@
 #include "RacingMode.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
+#include "core/Modes.h"
+#include "core/SavedKeys.h"
 #include "frontend/Loading.h"
 #include "hud/DrivingInterface.h"
 #include "platform/log/Log.h"
@@ -16,9 +18,9 @@ engine::CompRef<RaceModeUI> RaceModeUI::instance;
 
 namespace {
 
-constexpr int kMenuScene = 1;
-constexpr int kRaceScene = 3;
-constexpr std::int32_t kLastRace = 15;
+const modes::Mode& race_mode() {
+    return modes::row(modes::kRace);
+}
 
 ProgressStore& store() {
     return engine::engine().store();
@@ -32,15 +34,15 @@ void show_child(engine::Object& bus, const char* name, bool on) {
 
 void RaceModeUI::on_activate() {
     instance = this;
-    mode = store().get_int("mode");
+    mode = store().get_int(key::mode);
 }
 
 void RaceModeUI::on_start() {
-    send_event("M2_LevelStart");
+    send_event(modes::Moment::start);
     for (auto& o : disable_obj) set_shown(o, false);
     if (engine::Object* sound = engine::engine().find_with_tag("interactiveSound"))
         intrcsound = sound->get_component<interactiveSound>();
-    int scheme = store().get_int("controls");
+    int scheme = store().get_int(key::controls);
     logging::debug("RaceModeUI: control scheme ", scheme);
     control_btn_pressed(scheme);
 }
@@ -62,12 +64,14 @@ std::int32_t RaceModeUI::race_reward() const {
     return LevelReward[static_cast<size_t>(i)];
 }
 
-void RaceModeUI::send_event(const char* key) const {
-    if (store().get_int("mode") != 2) return;
+void RaceModeUI::send_event(modes::Moment moment) const {
+    const modes::Mode& race = race_mode();
+    if (store().get_int(key::mode) != race.number) return;
     Services* services = engine::engine().services();
     if (!services || !services->analytics) return;
-    services->analytics->custom_event("GamePlay",
-                                      {{key, std::int64_t{store().get_int("race_level")}}});
+    services->analytics->custom_event(
+        "GamePlay", {{modes::event_key(race, moment),
+                      std::int64_t{store().get_int(modes::event_value_key(race, moment))}}});
 }
 
 void RaceModeUI::click() {
@@ -158,14 +162,14 @@ void RaceModeUI::resume_me() {
 // --- Results ---------------------------------------------------------------------------------
 
 void RaceModeUI::Win_game() {
-    send_event("M2_LevelWin");
+    send_event(modes::Moment::win);
     set_shown(ingame_panel, false);
     set_shown(level_success, true);
     if (engine::Text* t = coins_txt.get()) t->text = std::to_string(race_reward());
 }
 
 void RaceModeUI::fail_game() {
-    send_event("M2_LevelFailed");
+    send_event(modes::Moment::failure);
     GameManager1::is_start_game = false;
     set_shown(ingame_panel, false);
     // The race runs on behind the failure panel.
@@ -198,12 +202,12 @@ void RaceModeUI::ads_vatach_revive() {
 }
 
 void RaceModeUI::set_value() {
-    store().set_int("coins", store().get_int("coins") + race_reward());
+    store().set_int(key::coins, store().get_int(key::coins) + race_reward());
 }
 
 void RaceModeUI::reward2() {
     // The race's grant pays R once more; it does not double the balance.
-    store().set_int("coins", store().get_int("coins") + race_reward());
+    store().set_int(key::coins, store().get_int(key::coins) + race_reward());
 }
 
 void RaceModeUI::set_loader(int scene, bool at_once, float wait) {
@@ -219,13 +223,14 @@ void RaceModeUI::set_loader(int scene, bool at_once, float wait) {
 }
 
 void RaceModeUI::next_btn_pressed() {
-    std::int32_t race = store().get_int("race_level") + 1;
-    store().set_int("race_level", race);
+    const modes::Mode& row = race_mode();
+    std::int32_t race = store().get_int(row.level_key) + 1;
+    store().set_int(row.level_key, race);
     logging::debug("RaceModeUI: next race ", race);
-    if (race <= kLastRace)
-        set_loader(kRaceScene, true, 3);
+    if (race <= row.level_count)
+        set_loader(modes::scene_index(row), true, 3);
     else
-        set_loader(kMenuScene, false, 3);
+        set_loader(modes::menu_scene(), false, 3);
     engine::engine().set_time_scale(1);
     set_value();
     off_all_panels();
@@ -236,7 +241,7 @@ void RaceModeUI::next_btn_pressed() {
 void RaceModeUI::restart_btn_pressed() {
     click();
     engine::engine().set_time_scale(1);
-    set_loader(kRaceScene, true, 1);
+    set_loader(modes::scene_index(race_mode()), true, 1);
     set_shown(loading_panel, true);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "career/LevelInterface.h"
+#include "core/Modes.h"
 #include "frontend/interactiveSound.h"
 #include "platform/audio/Audio.h"
 #include "platform/engine/Engine.h"
@@ -68,7 +69,7 @@ class RaceModeUI : public LevelInterface {
 
   private:
     void click();
-    void send_event(const char* key) const;
+    void send_event(modes::Moment moment) const;
     void set_loader(int scene, bool at_once, float wait);
     void set_lights(bool on);
     mutable bool reward_missing_logged_ = false;

@@ -5,6 +5,8 @@
 #include "career/LevelInterface.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
+#include "core/Modes.h"
+#include "core/SavedKeys.h"
 #include "garage/CarSelection.h"
 #include "platform/log/Log.h"
 #include "platform/store/ProgressStore.h"
@@ -73,7 +75,7 @@ std::int32_t RacingMode::level_index(std::int32_t race) const {
 
 void RacingMode::initial_level() {
     engine::Engine& eng = engine::engine();
-    std::int32_t race = eng.store().get_int("race_level");
+    std::int32_t race = eng.store().get_int(modes::row(modes::kRace).level_key);
     std::int32_t index = level_index(race);
     logging::debug("RacingMode: race ", race, " plays level ", index);
 
