@@ -6,8 +6,9 @@
 //                              success panel shows. Fails when the failure panel shows, when no
 //                              road leads on, or after SECONDS of game time (default 900).
 //
-// What "the next place" is depends on the mode: career and snow serve their open stop point. A
-// mode with another kind of goal (a parking bay, a race finish) adds its own `NextGoal`.
+// What "the next place" is depends on the mode: career and snow serve their open stop point,
+// parking drives into the level's bay. A mode with another kind of goal (a race finish) adds its
+// own `NextGoal`.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "career/passangercontroller.h"
 #include "core/Modes.h"
 #include "hud/DrivingInterface.h"
+#include "parking/Parklevels.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
@@ -54,10 +56,19 @@ Object* race_finish() {
     return finish ? &finish->object() : nullptr;
 }
 
+// The bay of the parking level in play.
+Object* parking_bay() {
+    GameStarter* starter = GameStarter::instance.get();
+    Object* level = starter ? starter->temp_level.get() : nullptr;
+    Parklevels* bay = level ? level->get_component_in_children<Parklevels>() : nullptr;
+    return bay ? &bay->object() : nullptr;
+}
+
 NextGoal goal_of_mode(int mode) {
     const modes::Mode* row = modes::find(mode);
     if (row && row->has_stops) return open_stop;
     if (row && row->number == modes::kRace) return race_finish;
+    if (mode == modes::kParking) return parking_bay;
     return {};
 }
 
@@ -70,7 +81,7 @@ bool result_panels(int mode, ObjRef& success, ObjRef& failure) {
         failure = ui->fail_panel;
         return true;
     }
-    auto* gui = dynamic_cast<DrivingInterface*>(stop_interface(mode));
+    auto* gui = dynamic_cast<DrivingInterface*>(mode_interface(mode));
     if (!gui) return false;
     success = gui->level_success;
     failure = gui->fail_panel;

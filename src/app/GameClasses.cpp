@@ -12,6 +12,7 @@ void register_career_classes(engine::Registry& registry);
 void register_hud_classes(engine::Registry& registry);
 void register_world_classes(engine::Registry& registry);
 void register_racing_classes(engine::Registry& registry);
+void register_parking_classes(engine::Registry& registry);
 
 void register_game_classes(engine::Registry& registry) {
     // Platform packages first: game classes may build on them.
@@ -26,4 +27,5 @@ void register_game_classes(engine::Registry& registry) {
     register_hud_classes(registry);
     register_world_classes(registry);
     register_racing_classes(registry);
+    register_parking_classes(registry);
 }
