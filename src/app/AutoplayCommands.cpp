@@ -7,8 +7,7 @@
 //                              road leads on, or after SECONDS of game time (default 900).
 //
 // What "the next place" is depends on the mode: career and snow serve their open stop point,
-// parking drives into the level's bay. A mode with another kind of goal (a race finish) adds its
-// own `NextGoal`.
+// parking drives into the level's bay, the race to its finish.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
