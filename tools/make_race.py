@@ -458,14 +458,18 @@ def opponent_panel():
               "AINames": AI_NAMES,
               "PlayerName": panel_path + "/You/name:Text",
               "AINameDisplay": panel_path + "/Rival/name:Text"}
-    card = lambda name, x, kids: node(name, [centered(x, 0.47, 340, 400), image("#1b3358")], kids)
+    card = lambda name, x, kids, tag=None: node(name, [centered(x, 0.47, 340, 400),
+                                                      image("#1b3358")], kids, tag=tag)
     return node("Opponent", [{"class": "Canvas", "sort_order": 3}], [
         node("OpponentPanel", [rect((0, 0), (1, 1)), image("#0f1d33"), search], [
             label("title", "ONLINE RACE", centered(0.5, 0.9, 700, 70), 50, ACCENT),
             label("subtitle", "Finding an opponent...", centered(0.5, 0.82, 700, 40), 26, MUTED),
             card("You", 0.25, faces + [
                 label("caption", "YOU", centered(0.5, 0.9, 300, 40), 26, MUTED),
-                node("name", [centered(0.5, 0.25, 320, 50), text("", 32, WHITE)])]),
+                node("name", [centered(0.5, 0.25, 320, 50), text("", 32, WHITE)])],
+                 # Until the buses are placed the player's card stands for the player: the
+                 # pause finds it and stops the search.
+                 tag="Player"),
             card("Rival", 0.75, [contant] + rivals + [
                 label("caption", "OPPONENT", centered(0.5, 0.9, 300, 40), 26, MUTED),
                 node("name", [centered(0.5, 0.25, 320, 50), text("", 32, WHITE)])]),
