@@ -31,7 +31,7 @@ vec = ml.vec
 
 SCENE_NO = 5
 BAY_LENGTH = 15.0    # painted length of a bay; the bus is 12 m long
-BAY_DEPTH = 2.0      # the bay's trigger fills the last metres of the bay: the bus is then inside
+BAY_DEPTH = 3.0      # the bay's trigger fills the last metres of the bay: the bus is then inside
 ZONE_MARGIN = 0.3    # a failure zone reaches this far beyond the thing it guards
 STEP = 1.0           # metres between the sampled points of a way
 GRAPH_STEP = 3.0     # metres between the road-graph nodes along a way
@@ -187,14 +187,16 @@ def line(name, x, z, length, heading, colour=PAINT, width=0.15, material=None):
 
 
 def arrow(name, x, z, heading):
-    """A guidance arrow floating over the way, pointing along its own forward."""
-    head = [shape("box", (0.5, 0.3, 2.2), "#ffd35a", (0, 0, -0.4), "emissive")]
-    parts = [node("HeadL", [shape("box", (0.45, 0.3, 1.6), "#ffd35a", (0, 0, 0), "emissive")],
-                  pos=(-0.45, 0, 0.6), rot=(0, 40, 0)),
-             node("HeadR", [shape("box", (0.45, 0.3, 1.6), "#ffd35a", (0, 0, 0), "emissive")],
-                  pos=(0.45, 0, 0.6), rot=(0, -40, 0))]
-    return node(name, head + [{"class": "parking_sign"}], parts, pos=(x, 4.2, z),
-                rot=(0, deg(heading), 0))
+    """A guidance arrow hanging over the way, pointing along its own forward."""
+    yellow = "#ffd35a"
+    shaft = shape("box", (0.7, 0.35, 3.0), yellow, (0, 0, -0.9), "emissive")
+    parts = [node("Head_%s" % side, [shape("box", (0.6, 0.35, 2.2), yellow, None, "emissive")],
+                  pos=(s * 0.7, 0, 0.9), rot=(0, -s * 40, 0))
+             for side, s in (("L", -1), ("R", 1))]
+    o = node(name, [shaft, {"class": "parking_sign"}], parts, pos=(x, 3.2, z),
+             rot=(0, deg(heading), 0))
+    o["scale"] = [1.6, 1.6, 1.6]
+    return o
 
 
 def look(from_pos, to_pos):
@@ -235,11 +237,11 @@ def level_template(row):
     # The close-up and the sparks sit at the bay's middle, `back` metres behind its trigger, in
     # the bay's own space.
     back = BAY_LENGTH / 2 - BAY_DEPTH / 2
-    close_at = (width / 2 + 9, 5.5, -back - 9)
-    closeup = camera("CloseUp", close_at, (0, 1.2, -back), 50, depth=3)
+    close_at = (2.5, 9, -back - 17)
+    closeup = camera("CloseUp", close_at, (0, 1, -back + 1), 50, depth=3)
     confetti = node("Particles", children=[
-        node("Spark_%d" % k, [shape("sphere", (0.5, 0.5, 0.5), c, None, "emissive")],
-             pos=(math.sin(k * 2.1) * width / 2, 3.5 + (k % 4) * 0.9, math.cos(k * 1.7) * 6))
+        node("Spark_%d" % k, [shape("sphere", (0.35, 0.35, 0.35), c, None, "emissive")],
+             pos=(math.sin(k * 2.1) * (width / 2 + 0.5), 4 + (k % 4) * 0.6, math.cos(k * 1.7) * 6))
         for k, c in enumerate(["#ffd35a", "#2ecc71", "#ffffff", "#3498db"] * 4)],
         pos=(0, 0, -back))
     bay = node("Bay", [box_collider((width - 0.6, 3, BAY_DEPTH), (0, 1.5, 0), trigger=True),
@@ -266,8 +268,15 @@ def level_template(row):
                                        "emissive")],
                       pos=(beacon_at[0], 0, beacon_at[1]), rot=(0, deg(eh) + 180, 0)))
     def stop_line(x, z, h):
-        px, pz = at(x, z, h, -BAY_DEPTH - 0.2, 0)
+        px, pz = at(x, z, h, -BAY_DEPTH, 0)
         return (px, 0, pz)
+
+    # Where the bus's nose has to reach: the trigger's patch, yellow, with a line at its edge.
+    paint.append(node("Bay_Target", [shape("box", (width - 0.6, 0.02, BAY_DEPTH), "#ffd35a60",
+                                           (0, 0.03, 0))], pos=(tx, 0, tz), rot=(0, deg(eh), 0)))
+    paint.append(node("Bay_Stop", [shape("box", (width - 0.6, 0.02, 0.3), "#ffd35a",
+                                         (0, 0.035, 0), "emissive")],
+                      pos=stop_line(ex, ez, eh), rot=(0, deg(eh), 0)))
 
     if row["approach_zone"]:
         # The bay's trigger again: the bus enters both in the same step, is held and gets 20 s
@@ -278,9 +287,8 @@ def level_template(row):
             [node("Guide", [shape("box", (width - 0.6, 0.02, BAY_DEPTH), "#ffffff30",
                                   (0, 0.04, 0))])],
             pos=(tx, 0, tz), rot=(0, deg(eh), 0)))
-        paint.append(node("Bay_Stop", [shape("box", (width - 0.6, 0.02, 0.4), "#ffd35a",
-                                             (0, 0.03, 0), "emissive")],
-                          pos=stop_line(ex, ez, eh), rot=(0, deg(eh), 0)))
+
+    children.append(node("BayPaint", children=paint))
 
     # The row of bays: parked vehicles to both sides, painted lines between them, a wall behind.
     left, right = row["neighbours"]
@@ -349,6 +357,11 @@ def level_template(row):
         [camera("NearBayCamera", (0, 20, -approach_len / 2 - 4), (0, 0, approach_len / 2 - 6),
                 50)],
         pos=(ax, 0, az), rot=(0, deg(eh), 0)))
+
+    # Seen when the bus is gone (after a failure): the yard from high over its start.
+    over_from = at(0, 0, 0, -18, 0)
+    children.append(camera("Overview", (over_from[0], 28, over_from[1]), (bx, 0, bz), 55,
+                           active=True, depth=-1))
 
     # The yard: its floor and walls round everything with room to spare.
     xs = [p[0] for p in pts] + [at(ex, ez, eh, 0, s * span / 2)[0] for s in (-1, 1)]
@@ -422,10 +435,10 @@ def parking_interface(rewards):
     panels = ui["children"]
     fail = find(panels, "fail_panel")
     title = find(fail["children"], "title")
-    fail["children"].insert(1, label("why", "Keep the bus off the red zones and beat the clock",
+    fail["children"].insert(1, label("why", "Keep off the red aprons and beat the clock",
                                      centered(0.5, 0.68, 560, 40), 22, "#b8c7dd"))
     fail["components"].append({"class": "FailReason", "label": "title:Text",
-                               "time_up_text": "TIME IS UP", "crash_text": "YOU HIT AN OBSTACLE"})
+                               "time_up_text": "TIME IS UP", "crash_text": "CRASHED!"})
     title["components"][1]["text"] = "FAILED"
     success = find(panels, "level_success")
     for b in success["children"]:
@@ -495,9 +508,9 @@ def parking_scene(rows, buses):
         node("Traffic", active=False),
         panel("CallPanel", centered(0.5, 0.75, 620, 140), ml.PANEL, [],
               [{"class": "Canvas", "sort_order": 2}], active=False),
-        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.5, 0.74, 400, 60),
-                        text("Level", 40, ml.ACCENT),
-                        {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
+        node("Banner", [{"class": "Canvas", "sort_order": 1},
+                        {"class": "ShowLevelNo", "levelno": "/Banner/label:Text"}],
+             [node("label", [centered(0.17, 0.92, 220, 50), text("Level", 34, ml.ACCENT)])]),
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
                       image("#00000066"),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
