@@ -13,7 +13,9 @@ import json
 import math
 import os
 import random
+import sys
 
+import city_props
 from scene_kit import bind, text, write_json
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -176,6 +178,9 @@ def player_bus(number, record, weather):
                  active=False),
             node("HighBeam", [shape("box", (2.2, 0.3, 0.1), WHITE, (0, 1.3, 6.05), "emissive")],
                  active=False)]),
+        # Station doors open for a "cube": this roof sensor, above the bus clear of its body.
+        node("DoorSensor", [{"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
+                            box_collider((1, 0.4, 1), (0, 0, 0))], tag="cube", pos=(0, 4.3, 0)),
         node("ChaseCamera", [{"class": "Camera", "field_of_view": 60, "far_clip": 900,
                               "background": weather["sky"]}],
              tag="MainCamera", pos=(0, 7.5, -17), rot=(16, 0, 0)),
@@ -444,7 +449,7 @@ def traffic_car(k, block, speed, clockwise, colour):
         shape("box", (1.6, 0.6, 2.2), "#1d2b3a", (0, 1.45, -0.2), "glossy"),
         {"class": "PathFollower", "path": "../Lane_%d" % k, "speed": speed}],
         [node("StopZone", [box_collider((3, 2, 8), (0, 1, 0), trigger=True),
-                           {"class": "PathStopZone", "tag": "Player"}], pos=(0, 0, 6.5))],
+                           {"class": "stop_me"}], pos=(0, 0, 6.5))],
         tag="car", pos=(pts[0][0], 0, pts[0][1]))
     return [lane, car]
 
@@ -476,7 +481,8 @@ def level_template(mode_name, desc, weather):
     name = "%s_level_%d" % (mode_name, n)
     obj = node(name, [route], [node("Start", pos=(start["x"], 0, start["z"]),
                                     rot=(0, start["heading"], 0))] + people + stops +
-               [node("LevelTraffic", children=traffic)])
+               [node("LevelTraffic", children=traffic),
+                city_props.level_life(sys.modules[__name__], desc, weather)])
     return name, {"name": name, "comment": GENERATED + " Level %d of the %s mode." % (n, mode_name),
                   "object": obj}
 
@@ -611,6 +617,8 @@ def gameplay_scene(mode_name, gui_class, scene_no, double_op, weather, descs, bu
         button("ok", "OK", centered(0.5, 0.25, 160, 50), [bind("/CallPanel", "ShowHide", "hide")]),
     ], [{"class": "Canvas", "sort_order": 2}, {"class": "ShowHide", "target": "."}], active=False)
     sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
+                                     "crash_sound": "crash", "female_sound": "cry_female",
+                                     "male_sound": "cry_male",
                                      "adsource": "/InterfaceSound:AudioSource"},
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")
@@ -659,6 +667,7 @@ def gameplay_scene(mode_name, gui_class, scene_no, double_op, weather, descs, bu
 
 def main():
     buses = bus_records()
+    write("explosion", city_props.explosion_template(sys.modules[__name__]), TEMPLATES)
     for weather in (SUMMER, WINTER):
         for k, record in enumerate(buses):
             name, tmpl = player_bus(k, record, weather)
