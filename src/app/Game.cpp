@@ -64,6 +64,7 @@ Game::Game(const GameOptions& options)
     engine_ = std::make_unique<engine::Engine>(engine::Content(options_.content_dir));
     engine_->set_store(store_.get());
     engine_->set_services(&services_);
+    install_share(std::move(services_.share));
     engine_->seed(options_.seed);
     input_frame_ = std::make_unique<InputFrame>();
     engine_->add_system(input_frame_.get());
@@ -76,6 +77,15 @@ Game::Game(const GameOptions& options)
 Game::~Game() {
     // The scene goes first: its components may still talk to the store and services.
     engine_.reset();
+}
+
+void Game::install_share(std::unique_ptr<ShareService> share) {
+    services_.share = std::move(share);
+    if (!services_.share) return;
+    engine::Engine* eng = engine_.get();
+    services_.share->focus_changed = [eng](bool focused) {
+        eng->application_focus_changed(focused);
+    };
 }
 
 void Game::step() {

@@ -39,6 +39,14 @@ class Game {
     RecordingAnalytics* analytics() {
         return dynamic_cast<RecordingAnalytics*>(services_.analytics.get());
     }
+    RecordingShare* recording_share() {
+        return dynamic_cast<RecordingShare*>(services_.share.get());
+    }
+    RecordingLinks* recording_links() {
+        return dynamic_cast<RecordingLinks*>(services_.links.get());
+    }
+    // Puts a share sheet in place, its focus reports wired to the engine.
+    void install_share(std::unique_ptr<ShareService> share);
     const GameOptions& options() const { return options_; }
     int fps() const { return fps_; }
     void set_fps(int fps) { fps_ = fps > 0 ? fps : 60; }

@@ -8,6 +8,7 @@ void register_core_classes(engine::Registry& registry);
 void register_frontend_classes(engine::Registry& registry);
 void register_garage_classes(engine::Registry& registry);
 void register_promo_classes(engine::Registry& registry);
+void register_camera_classes(engine::Registry& registry);
 void register_career_classes(engine::Registry& registry);
 void register_hud_classes(engine::Registry& registry);
 void register_world_classes(engine::Registry& registry);
@@ -23,6 +24,7 @@ void register_game_classes(engine::Registry& registry) {
     register_frontend_classes(registry);
     register_garage_classes(registry);
     register_promo_classes(registry);
+    register_camera_classes(registry);
     register_career_classes(registry);
     register_hud_classes(registry);
     register_world_classes(registry);

@@ -3,6 +3,7 @@
 
 void register_vehicle_script_commands();
 void register_desktop_script_commands();
+void register_service_script_commands();
 
 void register_script_extensions() {
     static bool done = false;
@@ -10,4 +11,5 @@ void register_script_extensions() {
     done = true;
     register_vehicle_script_commands();
     register_desktop_script_commands();
+    register_service_script_commands();
 }

@@ -220,7 +220,7 @@ TEST(ServicesTest, HeadlessSetRecordsEverythingAndOpensNothing) {
                 services.quit);
     services.analytics->custom_event("start", {{"n", std::int64_t{1}}});
     services.links->open("https://example.com");
-    services.share->share_text("subject", "message");
+    services.share->share_text("subject", "message", "title");
     services.quit->quit();
 
     EXPECT_EQ(read_lines(tmp.path() / "analytics.jsonl").size(), 1u);
@@ -228,6 +228,10 @@ TEST(ServicesTest, HeadlessSetRecordsEverythingAndOpensNothing) {
     ASSERT_NE(links, nullptr) << "headless must never start a real viewer";
     EXPECT_EQ(links->opened, std::vector<std::string>{"https://example.com"});
     EXPECT_TRUE(services.quit->quit_requested());
+    auto* share = dynamic_cast<RecordingShare*>(services.share.get());
+    ASSERT_NE(share, nullptr);
+    ASSERT_EQ(share->shared.size(), 1u);
+    EXPECT_EQ(share->shared[0].chooser_title, "title");
 
     Services memory_only = Services::headless({});
     memory_only.analytics->custom_event("start", {});

@@ -10,6 +10,7 @@
 #include "core/Consent.h"
 #include "platform/log/Log.h"
 #include "platform/render/DesktopPlatform.h"
+#include "promo/DesktopShare.h"
 #include "promo/OverlayAds.h"
 
 namespace {
@@ -46,11 +47,13 @@ FrameStats frame_stats(std::vector<double> frame_seconds, double wall_seconds) {
 int run_desktop(Game& game, const DesktopRunOptions& options,
                 const std::function<bool()>& open_first_scene) {
     using clock = std::chrono::steady_clock;
-    // A player at the window sees ads as overlays they can close and links open in the browser;
-    // scripts keep the recording stand-ins, so they can finish videos themselves.
+    // A player at the window sees ads as overlays they can close, links open in the browser and a
+    // share goes to the clipboard; scripts keep the recording stand-ins, so they can finish videos
+    // and come back from share sheets themselves.
     game.services().ads = std::make_unique<OverlayAds>();
     game.services().links = std::make_unique<DesktopLinks>();
     consent::apply();  // the new ad layer learns what the saved answer allows
+    game.install_share(std::make_unique<DesktopShare>(&render::DesktopPlatform::set_clipboard));
     render::DesktopPlatform platform(window_options(game, options));
     platform.attach(game.engine());
     set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });

@@ -52,6 +52,9 @@ class Component {
     virtual void on_deactivate() {}
     // When the object is destroyed (only for components whose creation step ran).
     virtual void on_destroy() {}
+    // The application gained or lost the input focus (a system sheet opened over it, the player
+    // switched away and back); active and enabled components hear it.
+    virtual void on_application_focus(bool /*focused*/) {}
 
     // Physics reports, after each physics step, with the other object.
     virtual void on_trigger_enter(Object& /*other*/) {}

@@ -54,7 +54,9 @@ ProgressStore& Engine::store() {
     return *fallback_store_;
 }
 
-void Engine::add_system(System* system) { systems_.push_back(system); }
+void Engine::add_system(System* system) {
+    systems_.push_back(system);
+}
 
 void Engine::for_each_system(const std::function<void(System&)>& fn) {
     // By index: a system may join (the physics world, at its first body) while others run.
@@ -248,6 +250,17 @@ int Engine::send_to_main_camera(std::string_view op) {
         ++ran;
     }
     return ran;
+}
+
+void Engine::application_focus_changed(bool focused) {
+    focused_ = focused;
+    // A handler may add or remove components: visit the ones that were there, while they live.
+    std::vector<WeakRef<Component>> targets;
+    targets.reserve(components_.size());
+    for (Component* c : components_)
+        if (c && !c->removed_ && c->active_and_enabled()) targets.emplace_back(c);
+    for (auto& t : targets)
+        if (Component* c = t.get(); c && c->active_and_enabled()) c->on_application_focus(focused);
 }
 
 // --- Components, routines, scheduling ------------------------------------------------------

@@ -157,6 +157,11 @@ class Engine {
     // Which phase the engine is in: during physics steps delta_time() reads the fixed step.
     bool in_physics_step() const { return in_physics_; }
 
+    // --- Application focus, as the platform reports it ---
+    // Tells every active and enabled component (on_application_focus), at once.
+    void application_focus_changed(bool focused);
+    bool application_focused() const { return focused_; }
+
     // --- Randomness: one seedable source ---
     void seed(std::uint64_t seed) { rng_.seed(seed); }
     // Uniform in [min, max); min when max <= min.
@@ -244,6 +249,7 @@ class Engine {
     double physics_accumulator_ = 0;
     bool in_physics_ = false;
     unsigned long long frame_count_ = 0;
+    bool focused_ = true;
     std::mt19937_64 rng_{12345};
 };
 

@@ -159,6 +159,11 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refresh_size();
+            // The game hears when the window gains or loses the focus (the share button waits
+            // for it to come back).
+            if (engine_ && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+                engine_->application_focus_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
@@ -220,6 +225,10 @@ void DesktopPlatform::handle(const SDL_Event& e) {
         default:
             break;
     }
+}
+
+bool DesktopPlatform::set_clipboard(const std::string& text) {
+    return SDL_SetClipboardText(text.c_str()) == 0;
 }
 
 void DesktopPlatform::pointer_down(int id, float x, float y) {

@@ -48,6 +48,8 @@ class DesktopPlatform : public engine::System {
     // Queues a mouse click at window pixels (x from the left, y from the top), delivered through
     // SDL's event queue exactly like a real one.
     void push_click(int x, int y);
+    // Puts a text on the system clipboard; false when there is none.
+    static bool set_clipboard(const std::string& text);
 
   private:
     void handle(const SDL_Event& e);

@@ -65,6 +65,22 @@ void RecordingAnalytics::send(const std::string& name, const AnalyticsEntries& e
     }
 }
 
+// --- Share -------------------------------------------------------------------------------------
+
+void RecordingShare::share_text(const std::string& subject, const std::string& body,
+                                const std::string& chooser_title) {
+    shared.push_back({subject, body, chooser_title});
+    sheet_open_ = true;
+    report_focus(false);
+}
+
+bool RecordingShare::player_returns() {
+    if (!sheet_open_) return false;
+    sheet_open_ = false;
+    report_focus(true);
+    return true;
+}
+
 // --- Links ------------------------------------------------------------------------------------
 
 bool is_openable_link(const std::string& url) {

@@ -58,11 +58,26 @@ class AnalyticsService {
     bool allowed_ = true;
 };
 
-// The Android share sheet with a text message; on desktop and headless it only records.
+// The system share sheet: a plain-text message with a subject, offered through the system's
+// chooser under a title. A real sheet takes the application's focus while it is open and gives it
+// back when the player returns; the platform reports that to the engine. Stand-ins for the sheet
+// report it through `focus_changed` (wired to the engine by whoever installs them).
+// Implementations: AndroidShare (JNI, src/platform/services/android), DesktopShare (clipboard and
+// a notice, src/platform/render), RecordingShare (headless, below).
 class ShareService {
   public:
     virtual ~ShareService() = default;
-    virtual void share_text(const std::string& subject, const std::string& message) = 0;
+    // Whether a share sheet can open here; when not, the game skips the share.
+    virtual bool available() const { return true; }
+    virtual void share_text(const std::string& subject, const std::string& body,
+                            const std::string& chooser_title) = 0;
+
+    std::function<void(bool focused)> focus_changed;
+
+  protected:
+    void report_focus(bool focused) {
+        if (focus_changed) focus_changed(focused);
+    }
 };
 
 class LinkOpener {
@@ -129,12 +144,25 @@ class RecordingAnalytics : public AnalyticsService {
     bool log_failed_ = false;  // the first failure is logged; later ones would only repeat it
 };
 
+struct SharedText {
+    std::string subject;
+    std::string body;
+    std::string chooser_title;
+};
+
+// Records each share and stands in for the sheet: it takes the focus away until `player_returns`.
 class RecordingShare : public ShareService {
   public:
-    void share_text(const std::string& subject, const std::string& message) override {
-        shared.push_back({subject, message});
-    }
-    std::vector<std::pair<std::string, std::string>> shared;
+    void share_text(const std::string& subject, const std::string& body,
+                    const std::string& chooser_title) override;
+    // The player comes back from the sheet: it closes and the focus returns. False when no sheet
+    // was open.
+    bool player_returns();
+    bool sheet_open() const { return sheet_open_; }
+    std::vector<SharedText> shared;
+
+  private:
+    bool sheet_open_ = false;
 };
 
 class RecordingLinks : public LinkOpener {
