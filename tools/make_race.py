@@ -45,6 +45,9 @@ PLAYER_FACES = ["#e67e22", "#16a085", "#8e44ad", "#d35400", "#2980b9"]  # the pr
 AI_BUSES = [("#8e1b1b", "#f5f5f5"), ("#1f2326", "#f5a623")]  # body, stripe
 COURSE = "#ff7a2f"
 MUTED = "#b8c7dd"
+# The races run in the evening: a low sun, a warm sky, light haze; the headlights show.
+EVENING = {"sky": "#f2c197", "fog": "#eec9a6", "fog_density": 0.0012, "sun": 0.75,
+           "ambient": "#5c6072"}
 
 
 def load_races():
@@ -169,7 +172,7 @@ def strip_places(side):
 
 
 def industrial(rng):
-    parts = [node("Concrete", [shape("box", (240, 0.02, 560), "#8a8d91", (0, 0.005, 0))],
+    parts = [node("Concrete", [shape("box", (240, 0.004, 560), "#8a8d91", (0, 0.012, 0))],
                   pos=(-170, 0, 150))]
     inner, outer = strip_places("west")
     for k, (x, z) in enumerate(inner[1:4] + outer):
@@ -218,7 +221,7 @@ def hills(rng):
 
 
 def snowy_pass(rng):
-    parts = [node("Snowfield", [shape("box", (300, 0.02, 720), "#eef3f7", (0, 0.008, 0))],
+    parts = [node("Snowfield", [shape("box", (300, 0.004, 720), "#eef3f7", (0, 0.012, 0))],
                   pos=(490, 0, 150))]
     inner, outer = strip_places("east")
     for k, (x, z) in enumerate(outer):
@@ -242,8 +245,8 @@ def fields(rng):
     inner, outer = strip_places("north")
     for k, (x, z) in enumerate(inner + outer):
         parts.append(node("Field_%d" % k, [
-            shape("box", (70, 0.03, 60), rng.choice(["#c9b458", "#8fae4a", "#a4c061", "#d8c27a"]),
-                  (0, 0.01, 0))], pos=(x, 0, z)))
+            shape("box", (70, 0.004, 60), rng.choice(["#c9b458", "#8fae4a", "#a4c061", "#d8c27a"]),
+                  (0, 0.012, 0))], pos=(x, 0, z)))
     for k, (x, z) in enumerate(outer[::2]):
         parts.append(node("Farm_%d" % k, [
             shape("box", (14, 7, 10), "#a0522d", (0, 3.5, 0)),
@@ -272,8 +275,10 @@ def add_beams(obj):
             far = beam["name"] == "HighBeam"
             size = (7, 0.02, 30) if far else (5, 0.02, 16)
             beam["children"] = [node("Beam", [
-                shape("box", size, "#fff6c84d" if far else "#fff1b866",
-                      (0, 0.09 if far else 0.08, 6 + size[2] / 2), "emissive")])]
+                shape("box", size, "#fff3b880" if far else "#ffeaa0a0",
+                      (0, 0.09 if far else 0.08, 6 + size[2] / 2), "emissive"),
+                shape("box", (size[0] * 0.6, 0.02, size[2] * 0.5), "#fffbe0a0",
+                      (0, 0.1 if far else 0.095, 6 + size[2] * 0.3), "emissive")])]
     return obj
 
 
@@ -319,7 +324,7 @@ def course_line(plan):
         a, b = s["corner"] if k else s["from"], s["to"]
         mid = ((a[0] + b[0]) / 2, (a[1] + b[1]) / 2)
         length = math.hypot(b[0] - a[0], b[1] - a[1])
-        parts.append(node("Line_%d" % k, [shape("box", (2.2, 0.02, length + 2.2), COURSE + "aa",
+        parts.append(node("Line_%d" % k, [shape("box", (3, 0.02, length + 3), COURSE + "cc",
                                                  (0, 0.075, 0), "emissive")],
                           pos=(mid[0], 0, mid[1]), rot=(0, s["heading"], 0)))
     return node("CourseLine", children=parts)
@@ -354,9 +359,14 @@ def finish_line(plan):
                       shape("box", (0.7, 7, 0.7), WHITE, (ROAD / 2 + 1, 3.5, 0), "glossy")]
              + chequer),
         node("Stripe", [shape("box", (ROAD, 0.02, 1.2), WHITE, (0, 0.08, 0), "emissive")]),
+        # Seen from anywhere on the course and from the cut-scene's view above.
+        node("Beacon", [shape("cylinder", (1.6, 45, 1.6), "#ffffff", (ROAD / 2 + 1, 29.5, 0),
+                              "emissive"),
+                        shape("cylinder", (1.6, 45, 1.6), "#ffffff", (-ROAD / 2 - 1, 29.5, 0),
+                              "emissive")]),
         node("Particles", children=flags),
         node("FinishCamera", [{"class": "Camera", "field_of_view": 50, "far_clip": 900,
-                               "background": lv.SUMMER["sky"]}],
+                               "background": EVENING["sky"]}],
              active=False, pos=cam_at, rot=(cam_pitch, cam_yaw, 0)),
     ], pos=(fx, 0, fz), rot=(0, h, 0))
 
@@ -395,7 +405,7 @@ def level_template(race, plan, rng):
     for k in range(race["traffic"]):
         traffic += lv.traffic_car(k, blocks[(k * 4 + n) % len(blocks)], 6 + rng.random() * 3,
                                   k % 2 == 0, lv.CAR_COLOURS[k % len(lv.CAR_COLOURS)])
-    banner = node("Banner", [{"class": "Canvas", "sort_order": 1}], [
+    banner = node("Banner", [{"class": "Canvas", "sort_order": 0}], [
         node("title", [rect((0, 1), (0, 1), (110, -66), (560, -20)),
                        text("Race %d  %s" % (n, race["title"]), 26, WHITE, "left")])])
     name = "race_level_%d" % n
@@ -417,11 +427,11 @@ def level_template(race, plan, rng):
 
 
 def cutscene():
-    cam = {"class": "Camera", "field_of_view": 55, "far_clip": 2500,
-           "background": lv.SUMMER["sky"]}
+    cam = {"class": "Camera", "field_of_view": 55, "near_clip": 2, "far_clip": 2500,
+           "background": EVENING["sky"]}
     obj = node("race_cutscene", [cam], [
         node("Overlay", [{"class": "Canvas", "sort_order": 2}], [
-            node("band", [rect((0, 0.8), (1, 0.92)), image("#0f1d33cc")], [
+            node("band", [rect((0, 0.05), (1, 0.17)), image("#0f1d33cc")], [
                 label("title", "GET READY", rect((0, 0.45), (1, 1)), 40, ACCENT),
                 label("hint", "Follow the orange line to the chequered gate",
                       rect((0, 0), (1, 0.5)), 22, WHITE)])])])
@@ -482,6 +492,13 @@ def opponent_panel():
         ], active=False)])
 
 
+def modal(name, box, colour, children, components=()):
+    """A panel over a dimmed screen that takes every click outside its buttons, so the driving
+    controls and the pause button behind it cannot be pressed."""
+    return node(name, [rect((0, 0), (1, 1)), image("#0000004d"), {"class": "Button"}]
+                + list(components), [panel("card", box, colour, children)], active=False)
+
+
 def interface(reward):
     ui = "/UI"
     g = lambda op, arg=None: bind(ui, "RaceModeUI", op, arg)
@@ -498,9 +515,9 @@ def interface(reward):
     ], active=False)
     drive = node("ingame_panel", [full], [
         controls_inside(),
-        button("lights_on", "Lights on", centered(0.05, 0.62, 120, 56), [g("LightOn")],
+        button("lights_on", "Lights on", centered(0.08, 0.66, 170, 54), [g("LightOn")],
                "#34495ecc"),
-        button("lights_off", "Lights off", centered(0.05, 0.53, 120, 56), [g("LightOff")],
+        button("lights_off", "Lights off", centered(0.08, 0.57, 170, 54), [g("LightOff")],
                "#34495ecc"),
     ])
     scheme_marks = [node("mark_%d" % k, [centered(0.2 + 0.3 * k, 0.42, 200, 12), image(ACCENT)],
@@ -514,7 +531,7 @@ def interface(reward):
                [g("back_control_btn_pressed"), bind("/UI/scheme_panel", "ShowHide", "hide")],
                extra=[{"class": "BackKey"}]),
     ] + scheme_marks, [{"class": "ShowHide", "target": "."}], active=False)
-    pause = panel("pause_panel", rect((0.3, 0.2), (0.7, 0.8)), PANEL, [
+    pause = modal("pause_panel", rect((0.3, 0.2), (0.7, 0.8)), PANEL, [
         label("title", "PAUSED", centered(0.5, 0.85, 400, 60), 44),
         button("resume", "Resume", centered(0.5, 0.66, 300, 70), [g("resume_btn_pressed")],
                GOOD, extra=[{"class": "BackKey"}]),
@@ -522,20 +539,20 @@ def interface(reward):
         button("controls", "Controls", centered(0.5, 0.34, 300, 70),
                [g("control_btn"), bind("/UI/scheme_panel", "ShowHide", "show")]),
         button("home", "Home", centered(0.5, 0.18, 300, 70), [g("home_btn_pressed")], BAD),
-    ], active=False)
-    resume = panel("resume_panel", rect((0.3, 0.3), (0.7, 0.7)), PANEL, [
+    ])
+    resume = modal("resume_panel", rect((0.3, 0.3), (0.7, 0.7)), PANEL, [
         label("title", "CONTINUE?", centered(0.5, 0.75, 400, 60), 40),
         button("continue", "Continue", centered(0.5, 0.4, 300, 70), [g("ads_vatach_revive")], GOOD),
-    ], active=False)
-    fail = panel("fail_panel", rect((0.3, 0.22), (0.7, 0.78)), PANEL, [
+    ])
+    fail = modal("fail_panel", rect((0.3, 0.22), (0.7, 0.78)), PANEL, [
         label("title", "YOU LOST", centered(0.5, 0.82, 500, 70), 52, BAD),
         label("note", "Your rival crossed the line first", centered(0.5, 0.66, 500, 40), 24,
               MUTED),
         button("restart", "Race again", centered(0.5, 0.44, 300, 70), [g("restart_btn_pressed")],
                GOOD),
         button("home", "Home", centered(0.5, 0.22, 300, 70), [g("home_btn_pressed")], BAD),
-    ], active=False)
-    success = panel("level_success", rect((0.3, 0.14), (0.7, 0.86)), PANEL, [
+    ])
+    success = modal("level_success", rect((0.3, 0.14), (0.7, 0.86)), PANEL, [
         label("title", "YOU WON!", centered(0.5, 0.88, 500, 70), 52, GOOD),
         label("reward_caption", "Prize", centered(0.5, 0.74, 300, 40), 26, MUTED),
         node("reward", [centered(0.5, 0.66, 300, 60), text("0", 44, ACCENT)]),
@@ -545,7 +562,7 @@ def interface(reward):
                ACCENT, extra=[{"class": "IdSetter", "ID": 7}, {"class": "RewardedVideo"}]),
         button("restart", "Race again", centered(0.5, 0.22, 300, 70), [g("restart_btn_pressed")]),
         button("home", "Home", centered(0.5, 0.09, 300, 60), [g("home_btn_pressed")], BAD),
-    ], active=False)
+    ])
     loading = panel("loading_panel", full, "#0f1d33", [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),
         node("bar_back", [centered(0.5, 0.4, 700, 24), image("#132744")], [
@@ -558,7 +575,7 @@ def interface(reward):
            "fail_panel": ui + "/fail_panel", "level_success": ui + "/level_success",
            "loading_panel": ui + "/loading_panel",
            "control_active": [ui + "/scheme_panel/mark_%d" % k for k in range(3)],
-           "LevelReward": [0, reward], "coins_txt": ui + "/level_success/reward:Text",
+           "LevelReward": [0, reward], "coins_txt": ui + "/level_success/card/reward:Text",
            "resume_panel": ui + "/resume_panel", "NOSAudio": "/Nitro:AudioSource",
            "speedParticle": "/SpeedLines"}
     return node("UI", [{"class": "Canvas", "sort_order": 1}, gui],
@@ -599,13 +616,13 @@ def race_scene(reward, races, buses):
     objects = [
         sound,
         node("Rewards", [{"class": "RewardManager"}]),
-        node("Sun", [{"class": "Light", "intensity": 1.0, "ambient": lv.SUMMER["ambient"]}],
-             rot=(50, -35, 0)),
-        node("Weather", [{"class": "Environment", "fog_color": "#c8d8e8",
-                          "fog_density": 0.0025}]),
+        node("Sun", [{"class": "Light", "intensity": EVENING["sun"], "color": "#ffd9b0",
+                      "ambient": EVENING["ambient"]}], rot=(22, -60, 0)),
+        node("Weather", [{"class": "Environment", "fog_color": EVENING["fog"],
+                          "fog_density": EVENING["fog_density"]}]),
         # Seen behind the opponent panel until the race is placed.
         node("SkyCamera", [{"class": "Camera", "field_of_view": 55, "far_clip": 2500,
-                            "depth": -1, "background": lv.SUMMER["sky"]}],
+                            "depth": -1, "background": EVENING["sky"]}],
              pos=(150, 320, -260), rot=(45, 0, 0)),
         interface(reward),
         opponent_panel(),
