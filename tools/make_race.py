@@ -258,11 +258,12 @@ def fields(rng):
 # --- Buses -----------------------------------------------------------------------------------
 
 def strip_career_parts(obj):
-    """A race bus carries no passengers: no boarding volume, walking targets or bags."""
+    """A race bus carries no passengers and opens no station doors: no boarding volume,
+    walking targets, bags or door sensor."""
     obj["components"] = [c for c in obj["components"]
                          if c["class"] != "PassengrPath" and not c.get("is_trigger")]
     obj["children"] = [c for c in obj["children"]
-                       if not c["name"].startswith(("Target", "Bag"))]
+                       if not c["name"].startswith(("Target", "Bag", "DoorSensor"))]
     return obj
 
 
