@@ -13,6 +13,7 @@
 #include "Game.h"
 #include "Script.h"
 #include "core/Modes.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/log/Log.h"
 #ifdef ZORVANE_DESKTOP
 #include "desktop/DesktopRun.h"

@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/SceneFile.h"
 #include "platform/ui/Ui.h"
 
 using namespace engine;
@@ -309,10 +312,12 @@ TEST_F(EngineTest, ASceneSwitchAskedForDuringActivationIsKept) {
     if (!Registry::global().find("Bouncer")) Registry::global().add<Bouncer>("Bouncer");
     Content content;
     content.add_scene("first", {{"name", "first"}, {"objects", json::array()}}, true);
-    content.add_scene("bounce", {{"name", "bounce"},
-                                 {"objects", json::array({{{"name", "b"},
-                                                           {"components", json::array({{{"class", "Bouncer"}}})}}})}},
-                      true);
+    content.add_scene(
+        "bounce",
+        {{"name", "bounce"},
+         {"objects",
+          json::array({{{"name", "b"}, {"components", json::array({{{"class", "Bouncer"}}})}}})}},
+        true);
     Engine eng(std::move(content));
     eng.load_scene_now(0);
     auto load = eng.load_scene_async(1);
@@ -580,6 +585,53 @@ TEST_F(EngineTest, FilesThatAreNotJsonAreReportedByTheValidator) {
     EXPECT_FALSE(eng.load_scene_now(1));
     EXPECT_EQ(eng.scene_name(), "good");
     fs::remove_all(root);
+}
+
+// Content that is not a folder on disk (a phone's packaged assets): files by path, folders listed.
+class PackedSource : public ContentSource {
+  public:
+    std::map<std::string, std::string> files;
+    std::optional<std::string> read_file(const std::string& path) const override {
+        auto it = files.find(path);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
+    std::vector<std::string> list_folder(const std::string& folder) const override {
+        std::vector<std::string> out;
+        for (auto& [path, _] : files)
+            if (path.starts_with(folder + "/") &&
+                path.find('/', folder.size() + 1) == std::string::npos)
+                out.push_back(path.substr(folder.size() + 1));
+        return out;
+    }
+    std::string describe(const std::string& path) const override { return "pack:" + path; }
+};
+
+TEST_F(EngineTest, ContentIsReadThroughItsSource) {
+    auto pack = std::make_shared<PackedSource>();
+    pack->files = {
+        {"scenes/manifest.json", R"({"build": ["first", "second"]})"},
+        {"scenes/first.json", R"({"name": "first", "objects": [{"name": "a"}]})"},
+        {"test_scenes/extra.json", R"({"name": "extra", "objects": []})"},
+        {"templates/crate.json", R"({"name": "crate", "object": {"name": "crate"}})"},
+        {"templates/readme.txt", "not a template"},
+    };
+    Content content(pack);
+    EXPECT_EQ(content.build_scenes(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(content.test_scenes(), std::vector<std::string>{"extra"});
+    EXPECT_EQ(content.templates(), std::vector<std::string>{"crate"});
+    EXPECT_TRUE(content.has_template("crate"));
+    EXPECT_FALSE(content.has_template("../scenes/first"));
+    auto errors = validate_content(content, Registry::global());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(format_error(errors[0]).rfind("pack:scenes/second.json", 0), 0u)
+        << format_error(errors[0]);
+    Engine eng(std::move(content));
+    ASSERT_TRUE(eng.load_scene_now("first"));
+    EXPECT_NE(eng.scene().find("/a"), nullptr);
+    EXPECT_TRUE(eng.load_scene_now("extra"));
+    EXPECT_NE(eng.instantiate(TemplateRef{"crate"}), nullptr);
+    EXPECT_FALSE(eng.load_scene_now(1));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "SceneFile.h"
 #include "platform/log/Log.h"
 #include "platform/store/ProgressStore.h"
 

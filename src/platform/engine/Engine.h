@@ -29,11 +29,11 @@
 #include <string_view>
 #include <vector>
 
+#include "Content.h"
 #include "Object.h"
 #include "Reflection.h"
 #include "Routine.h"
 #include "Scene.h"
-#include "SceneFile.h"
 
 class ProgressStore;
 struct Services;

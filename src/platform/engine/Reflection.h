@@ -27,6 +27,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Component.h"
+#include "LoadError.h"
 #include "Math.h"
 #include "Object.h"
 #include "Ref.h"
@@ -52,12 +53,6 @@ struct Binding {
     std::string class_name;
     std::string op;
     Value arg;
-};
-
-struct LoadError {
-    std::string file;
-    std::string object_path;
-    std::string message;
 };
 
 // What field loading needs: where the data came from, how to find objects it names, where to put
