@@ -75,6 +75,14 @@ int validate(const fs::path& content_dir) {
     auto errors = engine::validate_content(content, engine::Registry::global());
     for (const std::string& problem : modes::check_scene_list(content))
         errors.push_back({(content_dir / "scenes" / "manifest.json").string(), "", problem});
+    const fs::path levels = content_dir / "data" / "levels.json";
+    if (std::ifstream in{levels}) {
+        std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        for (const std::string& problem : modes::check_level_list(text))
+            errors.push_back({levels.string(), "", problem});
+    } else {
+        errors.push_back({levels.string(), "", "no level list"});
+    }
     for (auto& e : errors) std::cerr << engine::format_error(e) << "\n";
     size_t scenes = content.build_scenes().size() + content.test_scenes().size();
     std::cout << "checked " << scenes << " scenes and " << content.templates().size()

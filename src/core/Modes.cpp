@@ -1,5 +1,10 @@
 #include "Modes.h"
 
+#include <algorithm>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
 #include "SavedKeys.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
@@ -88,6 +93,65 @@ std::vector<std::string> check_scene_list(const engine::Content& content) {
     };
     for (const StandardScene& s : kOtherScenes) check(s.name, s.build_index);
     for (const Mode& m : kModes) check(m.scene, m.build_index);
+    return problems;
+}
+
+std::vector<std::string> check_level_list(const std::string& levels_json) {
+    using nlohmann::json;
+    std::vector<std::string> problems;
+    json data = json::parse(levels_json, nullptr, false);
+    if (data.is_discarded() || !data.is_object() || !data.contains("levels") ||
+        !data["levels"].is_array()) {
+        problems.push_back("the level list is not {\"modes\": {...}, \"levels\": [rows]}");
+        return problems;
+    }
+    const Mode* by_name = nullptr;
+    auto mode_named = [&](const std::string& name) {
+        by_name = nullptr;
+        for (const Mode& m : kModes)
+            if (name == m.name) by_name = &m;
+        return by_name;
+    };
+    std::map<std::string, std::vector<int>> numbers;
+    for (const json& row : data["levels"]) {
+        std::string mode = row.is_object() && row.contains("mode") && row["mode"].is_string()
+                               ? row["mode"].get<std::string>()
+                               : std::string();
+        if (!mode_named(mode)) {
+            problems.push_back("a level row of mode \"" + mode + "\", which the game has not");
+            continue;
+        }
+        numbers[mode].push_back(row.contains("level") && row["level"].is_number_integer()
+                                    ? row["level"].get<int>()
+                                    : 0);
+    }
+    for (auto& [mode, levels] : numbers) {
+        const Mode& m = *mode_named(mode);
+        std::sort(levels.begin(), levels.end());
+        bool in_order = static_cast<int>(levels.size()) == m.level_count;
+        for (size_t i = 0; in_order && i < levels.size(); ++i)
+            in_order = levels[i] == static_cast<int>(i) + 1;
+        if (!in_order)
+            problems.push_back("the " + mode + " levels are not numbered 1 to " +
+                               std::to_string(m.level_count));
+    }
+    if (data.contains("modes") && data["modes"].is_object()) {
+        for (const auto& [mode, entry] : data["modes"].items()) {
+            const Mode* m = mode_named(mode);
+            if (!m) {
+                problems.push_back("the level list describes mode \"" + mode +
+                                   "\", which the game has not");
+                continue;
+            }
+            auto check = [&](const char* field, const char* expected) {
+                if (entry.contains(field) && entry[field] != expected)
+                    problems.push_back("the " + mode + " " + field + " is " + entry[field].dump() +
+                                       ", the game's is \"" + expected + "\"");
+            };
+            check("scene", m->scene);
+            check("interface", m->interface_class);
+        }
+    }
     return problems;
 }
 

@@ -151,4 +151,10 @@ int menu_scene();
 // the game's scene list gives it. Empty when the list agrees.
 std::vector<std::string> check_scene_list(const engine::Content& content);
 
+// Problems of the designers' level list (the text of content/data/levels.json) against the
+// table: rows of a mode that is no row here, a mode whose levels are not numbered 1 to its
+// level count, a mode entry naming another scene or interface than its row. A mode without
+// rows yet is not checked.
+std::vector<std::string> check_level_list(const std::string& levels_json);
+
 }  // namespace modes

@@ -2,6 +2,8 @@
 // on small scenes built here where one component's rule is clearer alone.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "app/Game.h"
@@ -631,6 +633,29 @@ TEST_F(Frontend, ScenesAreFoundByNameInTheSceneListWhichMustAgreeWithTheModes) {
         modes::check_scene_list(eng_->content()),
         (std::vector<std::string>{"scene \"menu\" is at build index 5, the game expects 1",
                                   "scene \"Parking\" is at build index 1, the game expects 5"}));
+}
+
+TEST(LevelList, RowsOfEachModeRunFromOneToItsLevelCountAndNameItsSceneAndInterface) {
+    std::ifstream in(std::string(ZORVANE_CONTENT_DIR) + "/data/levels.json");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(modes::check_level_list(text), std::vector<std::string>{});
+
+    json rows = json::array();
+    for (int level = 1; level <= 15; ++level)
+        rows.push_back({{"mode", "career"}, {"level", level}});
+    for (int level : {1, 2, 2}) rows.push_back({{"mode", "snow"}, {"level", level}});
+    rows.push_back({{"mode", "free ride"}, {"level", 1}});
+    json broken = {{"modes", {{"career", {{"scene", "career"}, {"interface", "ingamegui"}}}}},
+                   {"levels", rows}};
+    EXPECT_EQ(modes::check_level_list(broken.dump()),
+              (std::vector<std::string>{
+                  "a level row of mode \"free ride\", which the game has not",
+                  "the career levels are not numbered 1 to 16",
+                  "the snow levels are not numbered 1 to 16",
+                  "the career interface is \"ingamegui\", the game's is \"ingameguiPickUp\""}));
+    EXPECT_EQ(
+        modes::check_level_list("[]"),
+        std::vector<std::string>{"the level list is not {\"modes\": {...}, \"levels\": [rows]}"});
 }
 
 }  // namespace
