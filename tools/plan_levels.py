@@ -137,8 +137,10 @@ def write_rows(rows, path=LEVELS_FILE):
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     new = {(r["mode"], r["level"]): r for r in rows}
-    kept = [r for r in data["levels"] if (r.get("mode"), r.get("level")) not in new]
-    data["levels"] = sorted(kept + rows, key=lambda r: (r["mode"], r["level"]))
+    old = {(r.get("mode"), r.get("level")) for r in data["levels"]}
+    # Rows keep their place; a row for a new level goes at the end.
+    data["levels"] = [new.get((r.get("mode"), r.get("level")), r) for r in data["levels"]]
+    data["levels"] += [r for key, r in new.items() if key not in old]
     with open(path, "w", encoding="utf-8") as f:
         f.write(compact(data) + "\n")
 
