@@ -404,8 +404,9 @@ def parking_bus(number, record):
     obj["name"] = name
     obj["components"] = [c for c in obj["components"]
                          if c["class"] != "PassengrPath" and not c.get("is_trigger")]
+    # The career bus's door sensor is a "cube" too: the marker below is the only one here.
     obj["children"] = [c for c in obj["children"]
-                       if not c["name"].startswith(("Target", "Bag"))]
+                       if not c["name"].startswith(("Target", "Bag", "DoorSensor"))]
     for child in obj["children"]:
         if child["name"] == "ChaseCamera":
             child["position"] = vec(0, 10.5, -15)
