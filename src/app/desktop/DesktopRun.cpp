@@ -9,6 +9,7 @@
 #include "Screenshots.h"
 #include "core/Consent.h"
 #include "platform/log/Log.h"
+#include "platform/render/DesktopLinks.h"
 #include "platform/render/DesktopPlatform.h"
 #include "promo/DesktopShare.h"
 #include "promo/OverlayAds.h"

@@ -1,6 +1,4 @@
-#include <btBulletDynamicsCommon.h>
-
-#include "Physics.h"
+#include "PhysicsBullet.h"
 #include "platform/log/Log.h"
 
 namespace engine {
@@ -35,7 +33,7 @@ void Rigidbody::set_kinematic(bool on) {
 
 Vec3 Rigidbody::velocity() const {
     if (!world_ || is_kinematic) return {};
-    btRigidBody* b = world_->bullet_body(*this);
+    btRigidBody* b = BulletAccess::body(*world_, *this);
     if (!b) return {};
     const btVector3& v = b->getLinearVelocity();
     return {v.x(), v.y(), v.z()};
@@ -43,7 +41,8 @@ Vec3 Rigidbody::velocity() const {
 
 void Rigidbody::set_velocity(const Vec3& v) {
     if (!world_ || is_kinematic) return;
-    if (btRigidBody* b = world_->bullet_body(*this)) b->setLinearVelocity(btVector3(v.x, v.y, v.z));
+    if (btRigidBody* b = BulletAccess::body(*world_, *this))
+        b->setLinearVelocity(btVector3(v.x, v.y, v.z));
 }
 
 void Rigidbody::reflect(ClassBuilder<Rigidbody>& c) {

@@ -20,11 +20,6 @@
 
 #include "platform/engine/Engine.h"
 
-class btRigidBody;
-class btDiscreteDynamicsWorld;
-class btRaycastVehicle;
-class btCollisionObject;
-
 namespace engine {
 
 class PhysicsWorld;
@@ -139,13 +134,6 @@ class PhysicsWorld : public System {
     // The world-space centre of the first trigger on an object; false when it has none.
     bool trigger_center(const Object& trigger_object, Vec3& center) const;
 
-    // For the vehicle package: the Bullet body of a registered Rigidbody (nullptr when it has
-    // none).
-    btRigidBody* bullet_body(const Rigidbody& rb);
-    // A raycast vehicle on a body; it lives as long as the body and goes with it.
-    btRaycastVehicle* vehicle(const Rigidbody& rb);
-    btRaycastVehicle* make_vehicle(Rigidbody& rb);
-
     size_t body_count() const { return bodies_.size(); }
     size_t collider_count() const { return colliders_.size(); }
 
@@ -157,6 +145,7 @@ class PhysicsWorld : public System {
     void settings_changed(Rigidbody& rb);
 
   private:
+    friend struct BulletAccess;  // PhysicsBullet.h: the Bullet parts, for the vehicle package
     struct Body;
     struct Shape;
     struct Pair;
@@ -172,12 +161,12 @@ class PhysicsWorld : public System {
     void report();
     Body* body_of(const Rigidbody& rb) const;
     void detach_from_body(Shape& s);
-    void forget_pairs(const btCollisionObject* o);
+    // Drops the overlaps of a Bullet collision object.
+    void forget_pairs(const void* collision_object);
 
     Engine& engine_;
     // Bullet's parts, in the order they must be made and taken down.
     std::unique_ptr<struct BulletParts> bullet_;
-    btDiscreteDynamicsWorld* world_ = nullptr;
     std::vector<std::unique_ptr<Body>> bodies_;      // in the order they were added
     std::vector<std::unique_ptr<Shape>> colliders_;  // in the order they were added
     std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<Pair>> pairs_;

@@ -2,10 +2,8 @@
 #include <cmath>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-#include <btBulletDynamicsCommon.h>
 
-#include "Physics.h"
+#include "PhysicsBullet.h"
 #include "platform/log/Log.h"
 
 namespace engine {
@@ -46,7 +44,6 @@ Vec3 world_scale(const Object& o) {
 btTransform pose(const Object& o) {
     return btTransform(bt(o.rotation()), bt(o.position()));
 }
-
 
 // Wheels look for the ground, never for their own body or a trigger.
 class GroundRaycaster : public btVehicleRaycaster {
@@ -181,7 +178,9 @@ PhysicsWorld& PhysicsWorld::of(Engine& engine) {
     return engine.own_system(std::unique_ptr<PhysicsWorld>(new PhysicsWorld(engine)));
 }
 
-PhysicsWorld* PhysicsWorld::find(Engine& engine) { return engine.find_system<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::find(Engine& engine) {
+    return engine.find_system<PhysicsWorld>();
+}
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
     reset();
@@ -191,12 +190,12 @@ PhysicsWorld::~PhysicsWorld() {
     // Bullet's world must let go of everything before it is taken down.
     for (auto& b : bodies_) {
         b->rb->world_ = nullptr;
-        if (b->vehicle) world_->removeAction(b->vehicle.get());
-        if (b->body) world_->removeRigidBody(b->body.get());
+        if (b->vehicle) bullet_->world.removeAction(b->vehicle.get());
+        if (b->body) bullet_->world.removeRigidBody(b->body.get());
     }
     for (auto& s : colliders_) {
         s->collider->world_ = nullptr;
-        if (s->object) world_->removeCollisionObject(s->object.get());
+        if (s->object) bullet_->world.removeCollisionObject(s->object.get());
     }
     bodies_.clear();
     colliders_.clear();
@@ -205,10 +204,9 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::reset() {
     pairs_.clear();
     bullet_ = std::make_unique<BulletParts>();
-    world_ = &bullet_->world;
-    world_->setGravity(btVector3(0, -kGravity, 0));
+    bullet_->world.setGravity(btVector3(0, -kGravity, 0));
     // Static things are brought up to date when they move, not every step.
-    world_->setForceUpdateAllAabbs(false);
+    bullet_->world.setForceUpdateAllAabbs(false);
     next_serial_ = 1;
 }
 
@@ -246,7 +244,8 @@ void PhysicsWorld::add(Collider& c) {
     structure_dirty_ = true;
 }
 
-void PhysicsWorld::forget_pairs(const btCollisionObject* o) {
+void PhysicsWorld::forget_pairs(const void* collision_object) {
+    auto* o = static_cast<const btCollisionObject*>(collision_object);
     if (!o) return;
     auto* p = static_cast<Participant*>(o->getUserPointer());
     if (!p) return;
@@ -277,7 +276,7 @@ void PhysicsWorld::remove(Collider& c) {
     detach_from_body(s);
     if (s.object) {
         forget_pairs(s.object.get());
-        world_->removeCollisionObject(s.object.get());
+        bullet_->world.removeCollisionObject(s.object.get());
     }
     colliders_.erase(it);
 }
@@ -287,10 +286,10 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     rb.world_ = nullptr;
     if (it == bodies_.end()) return;
     Body& b = **it;
-    if (b.vehicle) world_->removeAction(b.vehicle.get());
+    if (b.vehicle) bullet_->world.removeAction(b.vehicle.get());
     if (b.body) {
         forget_pairs(b.body.get());
-        world_->removeRigidBody(b.body.get());
+        bullet_->world.removeRigidBody(b.body.get());
     }
     for (Shape* s : b.parts) {
         if (b.compound && s->shape) b.compound->removeChildShape(s->shape.get());
@@ -411,7 +410,7 @@ void PhysicsWorld::resolve(Shape& s) {
     if (solid_part) {
         if (s.object) {
             forget_pairs(s.object.get());
-            world_->removeCollisionObject(s.object.get());
+            bullet_->world.removeCollisionObject(s.object.get());
             s.object.reset();
         }
         if (s.body != owner) {
@@ -430,7 +429,7 @@ void PhysicsWorld::resolve(Shape& s) {
     s.group = group;
     if (s.object) {
         forget_pairs(s.object.get());
-        world_->removeCollisionObject(s.object.get());
+        bullet_->world.removeCollisionObject(s.object.get());
     }
     s.object = std::make_unique<btCollisionObject>();
     s.object->setCollisionShape(s.shape.get());
@@ -441,7 +440,7 @@ void PhysicsWorld::resolve(Shape& s) {
     s.object->setWorldTransform(collider_pose(c));
     s.placed_position = c.object().position();
     s.placed_rotation = c.object().rotation();
-    world_->addCollisionObject(s.object.get(), group, mask);
+    bullet_->world.addCollisionObject(s.object.get(), group, mask);
     // Not kept up to date by Bullet: sync_in moves it when its object moves.
     s.object->setActivationState(ISLAND_SLEEPING);
 }
@@ -465,12 +464,12 @@ void PhysicsWorld::rebuild(Body& b) {
         b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         // Bodies never sleep: a resting bus inside a trigger must stay reported as inside.
         b.body->setActivationState(DISABLE_DEACTIVATION);
-        world_->addRigidBody(b.body.get(), kBody, kEverything);
+        bullet_->world.addRigidBody(b.body.get(), kBody, kEverything);
         b.written_position = o.position();
         b.written_rotation = o.rotation();
         b.mass = -1;
     } else {
-        world_->updateSingleAabb(b.body.get());
+        bullet_->world.updateSingleAabb(b.body.get());
     }
     b.mass = -1;  // inertia follows the new shape
     apply_settings(b);
@@ -519,27 +518,28 @@ void PhysicsWorld::settings_changed(Rigidbody& rb) {
     if (Body* b = body_of(rb); b && b->body) apply_settings(*b);
 }
 
-btRigidBody* PhysicsWorld::bullet_body(const Rigidbody& rb) {
-    sync_structure();
-    Body* b = body_of(rb);
+btRigidBody* BulletAccess::body(PhysicsWorld& world, const Rigidbody& rb) {
+    world.sync_structure();
+    PhysicsWorld::Body* b = world.body_of(rb);
     return b ? b->body.get() : nullptr;
 }
 
-btRaycastVehicle* PhysicsWorld::vehicle(const Rigidbody& rb) {
-    Body* b = body_of(rb);
+btRaycastVehicle* BulletAccess::vehicle(PhysicsWorld& world, const Rigidbody& rb) {
+    PhysicsWorld::Body* b = world.body_of(rb);
     return b ? b->vehicle.get() : nullptr;
 }
 
-btRaycastVehicle* PhysicsWorld::make_vehicle(Rigidbody& rb) {
-    sync_structure();
-    Body* b = body_of(rb);
+btRaycastVehicle* BulletAccess::make_vehicle(PhysicsWorld& world, Rigidbody& rb) {
+    world.sync_structure();
+    PhysicsWorld::Body* b = world.body_of(rb);
     if (!b || !b->body) return nullptr;
     if (b->vehicle) return b->vehicle.get();
-    b->raycaster = std::make_unique<GroundRaycaster>(*world_, *b->body);
+    btDiscreteDynamicsWorld& bt = world.bullet_->world;
+    b->raycaster = std::make_unique<GroundRaycaster>(bt, *b->body);
     btRaycastVehicle::btVehicleTuning tuning;
     b->vehicle = std::make_unique<btRaycastVehicle>(tuning, b->body.get(), b->raycaster.get());
     b->vehicle->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward
-    world_->addAction(b->vehicle.get());
+    bt.addAction(b->vehicle.get());
     return b->vehicle.get();
 }
 
@@ -585,7 +585,7 @@ void PhysicsWorld::sync_in(float dt) {
         s.placed_position = p;
         s.placed_rotation = q;
         s.object->setWorldTransform(collider_pose(*s.collider));
-        world_->updateSingleAabb(s.object.get());
+        bullet_->world.updateSingleAabb(s.object.get());
     }
 }
 
@@ -706,7 +706,7 @@ void PhysicsWorld::physics_step(float dt) {
     sync_structure();
     sync_in(dt);
     in_step_ = true;
-    world_->stepSimulation(dt, 0, dt);
+    bullet_->world.stepSimulation(dt, 0, dt);
     sync_out();
     report();
     in_step_ = false;

@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include <SDL_ttf.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -237,7 +238,32 @@ Color tinted(Color c, float k) {
 
 }  // namespace
 
-Renderer::Renderer(const std::filesystem::path& font_dir, bool gles) : font_dir_(font_dir) {
+struct Renderer::Fonts {
+    std::filesystem::path dir;
+    std::map<std::pair<int, bool>, TTF_Font*> open;
+    bool missing_logged = false;
+
+    ~Fonts() {
+        for (auto& [key, f] : open)
+            if (f) TTF_CloseFont(f);
+    }
+    TTF_Font* get(int px, bool bold) {
+        auto key = std::make_pair(px, bold);
+        if (auto it = open.find(key); it != open.end()) return it->second;
+        auto file = dir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+        TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
+        if (!f && !missing_logged) {
+            logging::error("cannot open font ", file.string(), ": ", TTF_GetError());
+            missing_logged = true;
+        }
+        open[key] = f;
+        return f;
+    }
+};
+
+Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
+    : fonts_(std::make_unique<Fonts>()) {
+    fonts_->dir = font_dir;
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
     world_program_ = link(kWorldVertex, kWorldFragment, gles);
@@ -302,8 +328,7 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles) : font_dir_
 
 Renderer::~Renderer() {
     for (auto& [key, t] : text_cache_) glDeleteTextures(1, &t.texture);
-    for (auto& [key, f] : fonts_)
-        if (f) TTF_CloseFont(f);
+    fonts_.reset();
     for (auto& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
@@ -605,19 +630,6 @@ void Renderer::draw_rect(const Rect& r, const Color& c, float radius, float clip
         for (float cy : {y0, y2}) span(cx, cx + radius, cy, cy + radius, kRounded);
 }
 
-TTF_Font* Renderer::font(int px, bool bold) {
-    auto key = std::make_pair(px, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-    auto file = font_dir_ / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-    TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
-    if (!f && !font_missing_logged_) {
-        logging::error("cannot open font ", file.string(), ": ", TTF_GetError());
-        font_missing_logged_ = true;
-    }
-    fonts_[key] = f;
-    return f;
-}
-
 Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, int wrap, bool bold,
                                               int align) {
     std::string key = std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrap) + "/" +
@@ -626,7 +638,7 @@ Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, i
         it->second.used = frame_;
         return &it->second;
     }
-    TTF_Font* f = font(px, bold);
+    TTF_Font* f = fonts_->get(px, bold);
     if (!f) return nullptr;
     // Wrapped lines line up the way the label is aligned.
     TTF_SetFontWrappedAlign(f, align);

@@ -3,8 +3,6 @@
 // camera from Shape, Light and Environment components, then every Canvas on top. Needs a current
 // GL context.
 
-#include <SDL_ttf.h>
-
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -76,10 +74,8 @@ class Renderer {
     void draw_text(const std::string& text, const Rect& r, float px, const engine::Color& color,
                    const std::string& align, bool bold);
     TextTexture* text_texture(const std::string& text, int px, int wrap, bool bold, int align);
-    TTF_Font* font(int px, bool bold);
     void sweep_text_cache();
 
-    std::filesystem::path font_dir_;
     enum { kFlat, kRounded, kTextured };
     unsigned world_program_ = 0, snow_program_ = 0;
     unsigned ui_programs_[3] = {};
@@ -93,8 +89,9 @@ class Renderer {
     Mesh meshes_[5];
     unsigned quad_vao_ = 0, quad_vbo_ = 0, snow_vao_ = 0, snow_vbo_ = 0;
     int snow_count_ = 0;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
-    bool font_missing_logged_ = false;
+    // The open fonts by pixel size and weight (SDL_ttf stays inside Renderer.cpp).
+    struct Fonts;
+    std::unique_ptr<Fonts> fonts_;
     std::map<std::string, TextTexture> text_cache_;
     std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
     std::vector<UiItem> items_;

@@ -1,13 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
-#include <btBulletDynamicsCommon.h>
-
 #include "Vehicle.h"
 #include "platform/input/DriveInput.h"
 #include "platform/log/Log.h"
-#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsBullet.h"
 
 namespace engine {
 
@@ -107,9 +104,9 @@ void VehicleController::on_physics_step() {
     auto* rb = object().get_component<Rigidbody>();
     PhysicsWorld* world = rb ? PhysicsWorld::find(Engine::current()) : nullptr;
     if (!world) return;
-    btRaycastVehicle* v = world->vehicle(*rb);
+    btRaycastVehicle* v = BulletAccess::vehicle(*world, *rb);
     if (!v) {
-        v = world->make_vehicle(*rb);
+        v = BulletAccess::make_vehicle(*world, *rb);
         if (!v) return;
         btRaycastVehicle::btVehicleTuning t;
         t.m_suspensionStiffness = suspension_stiffness;
@@ -169,7 +166,7 @@ void VehicleController::on_deactivate() {
     applied = {};
     auto* rb = object().get_component<Rigidbody>();
     PhysicsWorld* world = rb ? PhysicsWorld::find(Engine::current()) : nullptr;
-    btRaycastVehicle* v = world ? world->vehicle(*rb) : nullptr;
+    btRaycastVehicle* v = world ? BulletAccess::vehicle(*world, *rb) : nullptr;
     if (!v) return;
     for (int i = 0; i < v->getNumWheels(); ++i) {
         v->applyEngineForce(0, i);
