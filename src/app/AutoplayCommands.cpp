@@ -19,13 +19,11 @@
 #include "career/LevelInterface.h"
 #include "career/passangercontroller.h"
 #include "core/Modes.h"
-#include "hud/DrivingInterface.h"
 #include "parking/Parklevels.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
 #include "racing/FinishTrigger.h"
-#include "racing/RaceModeUI.h"
 #include "racing/RacingMode.h"
 
 using namespace engine;
@@ -63,27 +61,38 @@ Object* parking_bay() {
     return bay ? &bay->object() : nullptr;
 }
 
+// The goal of the modes whose levels have no stops; the modes with stops serve the open stop.
+struct ModeGoal {
+    int mode;
+    Object* (*goal)();
+};
+constexpr ModeGoal kModeGoals[] = {{modes::kRace, race_finish}, {modes::kParking, parking_bay}};
+
 NextGoal goal_of_mode(int mode) {
     const modes::Mode* row = modes::find(mode);
-    if (row && row->has_stops) return open_stop;
-    if (row && row->number == modes::kRace) return race_finish;
-    if (mode == modes::kParking) return parking_bay;
+    if (!row) return {};
+    if (row->has_stops) return open_stop;
+    for (const ModeGoal& g : kModeGoals)
+        if (g.mode == row->number) return g.goal;
     return {};
+}
+
+// A panel field of the interface that ends the mode's levels, read by its name, since the race
+// interface is not of the driving family.
+ObjRef interface_panel(const modes::Mode& row, const char* field) {
+    const ClassInfo* info = Registry::global().find(row.interface_class);
+    Component* gui = info ? info->published_instance() : nullptr;
+    const FieldInfo* f = info ? info->fields.find(field) : nullptr;
+    if (!gui || !f) return {};
+    return f->type->object(f->access(gui));
 }
 
 // The success and failure panels of the mode's interface; false when the scene has none.
 bool result_panels(int mode, ObjRef& success, ObjRef& failure) {
-    if (mode == modes::kRace) {
-        RaceModeUI* ui = RaceModeUI::instance.get();
-        if (!ui) return false;
-        success = ui->level_success;
-        failure = ui->fail_panel;
-        return true;
-    }
-    auto* gui = dynamic_cast<DrivingInterface*>(mode_interface(mode));
-    if (!gui) return false;
-    success = gui->level_success;
-    failure = gui->fail_panel;
+    const modes::Mode* row = modes::find(mode);
+    if (!row || !level_interface(row->interface_class)) return false;
+    success = interface_panel(*row, "level_success");
+    failure = interface_panel(*row, "fail_panel");
     return true;
 }
 
