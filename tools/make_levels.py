@@ -16,6 +16,7 @@ import random
 import sys
 
 import city_props
+import promo_kit
 from city_grid import BLOCK, GRID, grid_point, road_place
 from scene_kit import CONTENT, bind, bus_records, read_data, scene_index, text, write_json
 
@@ -455,8 +456,9 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
            "control_active": [ui + "/scheme_panel/mark_%d" % k for k in range(3)],
            "LevelReward": rewards, "coins_txt": ui + "/ingame_panel/coins:Text",
            "resume_panel": ui + "/resume_panel", "sceneNo": scene_no}
-    return node("UI", [{"class": "Canvas", "sort_order": 1}, gui],
-                [ingame, pause, scheme, resume, fail, success, loading], tag="ingamegui")
+    ui_node = node("UI", [{"class": "Canvas", "sort_order": 1}, gui],
+                   [ingame, pause, scheme, resume, fail, success, loading], tag="ingamegui")
+    return promo_kit.add_to_interface(ui_node, ui, timer=ui + "/ingame_panel/GameTime")
 
 
 def controls():

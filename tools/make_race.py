@@ -19,6 +19,7 @@ import os
 import random
 
 import make_levels as lv
+import promo_kit
 from make_levels import (ACCENT, BAD, GOOD, PANEL, PRIMARY, WHITE, box_collider, button, centered,
                          image, label, node, num, panel, rect, shape, vec)
 from scene_kit import CONTENT, bind, bus_records, read_data, scene_index, text, write_json
@@ -575,8 +576,10 @@ def interface(reward):
            "LevelReward": [0, reward], "coins_txt": ui + "/level_success/card/reward:Text",
            "resume_panel": ui + "/resume_panel", "NOSAudio": "/Nitro:AudioSource",
            "speedParticle": "/SpeedLines"}
-    return node("UI", [{"class": "Canvas", "sort_order": 1}, gui],
-                [hud, drive, pause, scheme, resume, fail, success, loading])
+    # A lost race cannot be driven on: no revive offer on its failure panel.
+    return promo_kit.add_to_interface(
+        node("UI", [{"class": "Canvas", "sort_order": 1}, gui],
+             [hud, drive, pause, scheme, resume, fail, success, loading]), ui, revive=False)
 
 
 def controls_inside():

@@ -24,9 +24,15 @@ void Timer::countdownTimer() {
     if (engine::Text* t = timerText.get()) t->text = std::to_string(static_cast<int>(StartTime));
 }
 
+void Timer::add_time(float seconds) {
+    StartTime += seconds;
+    if (StartTime > 0) failure_requested_ = false;
+}
+
 void Timer::reflect(engine::ClassBuilder<Timer>& c) {
     c.global("instance", &Timer::instance)
         .field("StartTime", &Timer::StartTime)
         .field("timerText", &Timer::timerText)
-        .op("countdownTimer", &Timer::countdownTimer);
+        .op("countdownTimer", &Timer::countdownTimer)
+        .op("add_time", &Timer::add_time);
 }

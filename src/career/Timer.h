@@ -16,6 +16,8 @@ class Timer : public engine::Component {
     void on_frame() override { countdownTimer(); }
 
     void countdownTimer();
+    // More time on the clock (a revived level); reaching zero again fails the level again.
+    void add_time(float seconds);
 
     static void reflect(engine::ClassBuilder<Timer>& c);
 

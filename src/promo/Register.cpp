@@ -1,5 +1,6 @@
 #include "Cross_Promotion.h"
 #include "Intersitial.h"
+#include "LevelRevival.h"
 #include "RewardedVideo.h"
 #include "ads_icon_handler.h"
 #include "platform/engine/Reflection.h"
@@ -13,4 +14,5 @@ void register_promo_classes(engine::Registry& registry) {
     registry.add<RewardedVideo>("RewardedVideo");
     registry.add<Cross_Promotion>("Cross_Promotion");
     registry.add<sharesocial>("sharesocial");
+    registry.add<LevelRevival>("LevelRevival");
 }

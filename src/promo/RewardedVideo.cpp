@@ -10,14 +10,19 @@ void RewardedVideo::show_rewarded_video() {
         logging::info("RewardedVideo: no ad layer; no video");
         return;
     }
-    a->show_rewarded([] {
-        if (RewardManager* rewards = RewardManager::Instance.get())
-            rewards->OnEndRewardedAds();
-        else
-            logging::warn("RewardedVideo: video watched but no RewardManager to grant it");
+    a->show_rewarded([grant = grant, bindings = on_watched] {
+        if (grant) {
+            if (RewardManager* rewards = RewardManager::Instance.get())
+                rewards->OnEndRewardedAds();
+            else
+                logging::warn("RewardedVideo: video watched but no RewardManager to grant it");
+        }
+        for (const engine::Binding& b : bindings) engine::invoke_binding(b);
     });
 }
 
 void RewardedVideo::reflect(engine::ClassBuilder<RewardedVideo>& c) {
-    c.op("show_rewarded_video", &RewardedVideo::show_rewarded_video);
+    c.field("grant", &RewardedVideo::grant)
+        .field("on_watched", &RewardedVideo::on_watched)
+        .op("show_rewarded_video", &RewardedVideo::show_rewarded_video);
 }

@@ -227,7 +227,7 @@ Vec3 world_scale(const Object& o) {
 
 bool hides_everything(const UiItem& item, int width, int height) {
     auto* img = item.object->get_component<engine::Image>();
-    return img && img->enabled() && img->color.a >= 1 && img->sprite != "circle" &&
+    return !item.clipped && img && img->enabled() && img->color.a >= 1 && img->sprite != "circle" &&
            (!img->filled || img->fill() >= 1) && item.rect.x <= 0 && item.rect.y <= 0 &&
            item.rect.x + item.rect.w >= width && item.rect.y + item.rect.h >= height;
 }
@@ -730,9 +730,28 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
     current_ui_program_ = 0;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(quad_vao_);
+    bool scissor = false;
+    Rect scissor_rect;
     for (size_t i = first; i < items_.size(); ++i) {
         const UiItem& item = items_[i];
         Object& o = *item.object;
+        // Masked elements draw through the scissor; a change of clip draws what is batched first.
+        if (item.clipped != scissor ||
+            (item.clipped && (item.clip.x != scissor_rect.x || item.clip.y != scissor_rect.y ||
+                              item.clip.w != scissor_rect.w || item.clip.h != scissor_rect.h))) {
+            flush_pieces();
+            scissor = item.clipped;
+            scissor_rect = item.clip;
+            if (scissor) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<int>(std::floor(item.clip.x)),
+                          static_cast<int>(std::floor(item.clip.y)),
+                          static_cast<int>(std::ceil(item.clip.w)),
+                          static_cast<int>(std::ceil(item.clip.h)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+        }
         auto* button = o.get_component<engine::Button>();
         bool is_button = button && button->enabled();
         bool dimmed = is_button && !button->pressable();
@@ -780,6 +799,7 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
         }
     }
     flush_pieces();
+    glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
 }

@@ -11,8 +11,19 @@ using engine::Object;
 
 namespace {
 
+Rect intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+struct Clip {
+    bool on = false;
+    Rect rect;
+};
+
 void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
-             std::vector<UiItem>& out) {
+             std::vector<UiItem>& out, Clip clip = {}) {
     if (!o.active_in_hierarchy()) return;
     Rect r = parent;
     if (auto* ui = o.get_component<engine::UiRect>(); ui && ui->enabled()) {
@@ -21,6 +32,10 @@ void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
         float x1 = parent.x + parent.w * ui->anchor_max.x + ui->offset_max.x * base * sx;
         float y1 = parent.y + parent.h * ui->anchor_max.y + ui->offset_max.y * base * sy;
         r = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (const engine::Vec3& p = o.local_position(); p.x != 0 || p.y != 0) {
+        r.x += p.x * base * sx;
+        r.y += p.y * base * sy;
     }
     const engine::Vec3& s = o.local_scale();
     if (s.x != 1 || s.y != 1) {
@@ -32,8 +47,10 @@ void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
         sx *= s.x;
         sy *= s.y;
     }
-    out.push_back({&o, r, base * std::min(sx, sy)});
-    for (auto& child : o.children()) lay_out(*child, r, sx, sy, base, out);
+    out.push_back({&o, r, base * std::min(sx, sy), clip.on, clip.rect});
+    if (auto* mask = o.get_component<engine::Mask>(); mask && mask->enabled())
+        clip = {true, clip.on ? intersect(clip.rect, r) : r};
+    for (auto& child : o.children()) lay_out(*child, r, sx, sy, base, out, clip);
 }
 
 void find_canvases(Object& o, std::vector<std::pair<engine::Canvas*, Object*>>& out) {
@@ -70,7 +87,7 @@ std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height)
 
 Object* button_at(const std::vector<UiItem>& items, float x, float y) {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->rect.contains(x, y) && usable(it->object->get_component<engine::Button>()))
+        if (it->visible_at(x, y) && usable(it->object->get_component<engine::Button>()))
             return it->object;
     return nullptr;
 }
@@ -78,7 +95,7 @@ Object* button_at(const std::vector<UiItem>& items, float x, float y) {
 Object* text_entry_at(const std::vector<UiItem>& items, float x, float y) {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         auto* entry = it->object->get_component<engine::TextEntry>();
-        if (entry && entry->enabled() && it->rect.contains(x, y)) return it->object;
+        if (entry && entry->enabled() && it->visible_at(x, y)) return it->object;
     }
     return nullptr;
 }

@@ -3,8 +3,10 @@
 // against its reference resolution, scaled evenly so the reference frame fits the window (the
 // spare room on the longer side goes to the anchors); UiRect anchors place elements inside their
 // parent's rectangle, offsets are in reference pixels. An element without a UiRect fills its
-// parent. An object's scale shrinks or grows its rectangle about the centre, children included
-// (panel tweens). Pixels count from the bottom-left, as touches do.
+// parent; the object's own x and y move it by that many reference pixels more (sliding strips).
+// An object's scale shrinks or grows its rectangle about the centre, children included (panel
+// tweens). A Mask clips its descendants to its rectangle. Pixels count from the bottom-left, as
+// touches do.
 
 #include <vector>
 
@@ -23,6 +25,12 @@ struct UiItem {
     engine::Object* object;
     Rect rect;
     float scale;  // reference pixels to window pixels, object scale included (text size)
+    // Inside a Mask: only this part of the window shows it and takes its presses.
+    bool clipped = false;
+    Rect clip;
+    bool visible_at(float px, float py) const {
+        return rect.contains(px, py) && (!clipped || clip.contains(px, py));
+    }
 };
 
 // Every shown element under every active Canvas, in drawing order: canvases by sort_order, then

@@ -66,6 +66,8 @@ void UiRect::reflect(ClassBuilder<UiRect>& c) {
         .field("offset_max", &UiRect::offset_max);
 }
 
+void Mask::reflect(ClassBuilder<Mask>&) {}
+
 void register_ui_classes(Registry& registry) {
     registry.add<Button>("Button");
     registry.add<Image>("Image");
@@ -73,6 +75,7 @@ void register_ui_classes(Registry& registry) {
     registry.add<TextEntry>("TextEntry");
     registry.add<Canvas>("Canvas");
     registry.add<UiRect>("UiRect");
+    registry.add<Mask>("Mask");
 }
 
 }  // namespace engine

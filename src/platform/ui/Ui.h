@@ -84,7 +84,8 @@ class Canvas : public Component {
 };
 
 // Where an interface element sits inside its parent: anchors (0..1 of the parent's rectangle,
-// x from the left, y from the bottom) and offsets in reference pixels.
+// x from the left, y from the bottom) and offsets in reference pixels. The object's own position
+// (x, y) shifts the element by that many reference pixels more, children included.
 class UiRect : public Component {
   public:
     Vec3 anchor_min{0.5f, 0.5f, 0};
@@ -93,6 +94,13 @@ class UiRect : public Component {
     Vec3 offset_max{50, 50, 0};
 
     static void reflect(ClassBuilder<UiRect>& c);
+};
+
+// Children of this element are drawn and take presses only inside its rectangle (a strip that
+// slides behind a window).
+class Mask : public Component {
+  public:
+    static void reflect(ClassBuilder<Mask>& c);
 };
 
 void register_ui_classes(Registry& registry);
