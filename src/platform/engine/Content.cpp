@@ -109,6 +109,23 @@ void Content::read_manifest() {
         logging::error("scene manifest ", where, " is broken");
         build_.clear();
         test_.clear();
+        return;
+    }
+    if (!j.contains("build") || build_.empty()) {
+        file_errors_.push_back({where, "", "the manifest has no build list"});
+        logging::error("scene manifest ", where, " has no build list");
+    }
+    for (auto* list : {&build_, &test_}) {
+        // A refused entry keeps its place, so the build indices after it stay what they were;
+        // an empty name is never read.
+        for (auto& name : *list) {
+            if (plain_name(name)) continue;
+            file_errors_.push_back(
+                {where, "", "scene name \"" + name + "\" is not a plain file name"});
+            logging::error("scene manifest ", where, " names \"", name,
+                           "\", which is not a plain file name");
+            name.clear();
+        }
     }
 }
 

@@ -12,6 +12,11 @@ namespace engine {
 namespace {
 Engine* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
+// Placing a template runs its creation steps, which may place further templates. Past this many
+// placements inside one another the chain is a loop (a template that places itself) and the
+// next placement is refused.
+constexpr int kMaxNestedPlacements = 16;
+int g_nested_placements = 0;
 }  // namespace
 
 void Routine::promise_type::unhandled_exception() {
@@ -154,6 +159,13 @@ Object* Engine::place(const TemplateRef& tmpl, const Vec3* position, const Quat*
         logging::error("template '", tmpl.name, "' cannot be instanced");
         return nullptr;
     }
+    if (g_nested_placements >= kMaxNestedPlacements) {
+        logging::error(data->file, ": template '", tmpl.name, "' placed under ",
+                       parent ? parent->path() : std::string("the scene root"), " is ",
+                       kMaxNestedPlacements,
+                       " placements deep inside itself or others; refused (does it place itself?)");
+        return nullptr;
+    }
     BuildResult built = build_objects(*data, Registry::global(), content_);
     for (auto& e : built.errors) logging::warn(format_error(e));
     if (built.roots.empty()) return nullptr;
@@ -169,7 +181,9 @@ Object* Engine::place(const TemplateRef& tmpl, const Vec3* position, const Quat*
     if (position) raw->set_position(*position);
     if (rotation) raw->set_rotation(*rotation);
     adopt(*raw, scene_.get());
+    ++g_nested_placements;
     raw->propagate_activity(parent ? parent->active_in_hierarchy() : true);
+    --g_nested_placements;
     return raw;
 }
 

@@ -30,12 +30,33 @@ std::string json_kind(const json& j) {
     return "an object";
 }
 
+// A JSON number that a float holds (a larger one would be undefined to convert).
+bool json_float(const json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!(std::fabs(d) <= std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+// A JSON integer that a 64-bit signed integer holds: 18446744073709551615 is refused, not -1.
+bool json_int64(const json& j, long long& out) {
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<unsigned long long>();
+        if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return false;
+        out = static_cast<long long>(u);
+        return true;
+    }
+    if (!j.is_number_integer()) return false;
+    out = j.get<long long>();
+    return true;
+}
+
 bool read_floats(const json& j, float* out, size_t n_min, size_t n_max) {
     if (!j.is_array() || j.size() < n_min || j.size() > n_max) return false;
-    for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < j.size(); ++i)
+        if (!json_float(j[i], out[i])) return false;
     return true;
 }
 
@@ -72,10 +93,10 @@ class IntOps final : public TypeOps {
     std::string type_name() const override { return "integer"; }
     void load(const json& j, void* v, const LoadContext& ctx) const override {
         if (!j.is_number_integer()) return ctx.error("expected an integer, found " + json_kind(j));
-        auto x = j.get<long long>();
-        if (x < std::numeric_limits<std::int32_t>::min() ||
+        long long x = 0;
+        if (!json_int64(j, x) || x < std::numeric_limits<std::int32_t>::min() ||
             x > std::numeric_limits<std::int32_t>::max())
-            return ctx.error("integer " + std::to_string(x) + " is out of the 32-bit range");
+            return ctx.error("integer " + j.dump() + " is out of the 32-bit range");
         *static_cast<std::int32_t*>(v) = static_cast<std::int32_t>(x);
     }
     std::string to_text(const void* v) const override {
@@ -100,7 +121,8 @@ class FloatOps final : public TypeOps {
     std::string type_name() const override { return "float"; }
     void load(const json& j, void* v, const LoadContext& ctx) const override {
         if (!j.is_number()) return ctx.error("expected a number, found " + json_kind(j));
-        *static_cast<float*>(v) = j.get<float>();
+        if (!json_float(j, *static_cast<float*>(v)))
+            return ctx.error("number " + j.dump() + " is out of the float range");
     }
     std::string to_text(const void* v) const override {
         return number_text(*static_cast<const float*>(v));
@@ -110,7 +132,9 @@ class FloatOps final : public TypeOps {
     }
     bool assign(void* v, const Value& x) const override {
         if (!x.is_numeric()) return false;
-        *static_cast<float*>(v) = static_cast<float>(x.as_double());
+        const double d = x.as_double();
+        if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        *static_cast<float*>(v) = static_cast<float>(d);
         return true;
     }
 };
@@ -278,8 +302,11 @@ class BindingOps final : public TypeOps {
         b.arg = Value::none();
         if (j.contains("arg")) {
             const json& a = j["arg"];
-            if (a.is_number_integer())
-                b.arg = Value::integer(a.get<long long>());
+            long long whole = 0;
+            if (a.is_number_integer() && !json_int64(a, whole))
+                ctx.error("binding argument " + a.dump() + " is out of the integer range");
+            else if (a.is_number_integer())
+                b.arg = Value::integer(whole);
             else if (a.is_number())
                 b.arg = Value::number(a.get<double>());
             else if (a.is_string())

@@ -1,7 +1,10 @@
 #include "SceneFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "platform/log/Log.h"
@@ -12,6 +15,12 @@ using nlohmann::json;
 namespace fs = std::filesystem;
 
 // --- Building objects ----------------------------------------------------------------------
+
+namespace {
+// Deeper than this, an object is refused with its children: the builder, activation and
+// destruction all walk the tree recursively, and no scene needs more than a handful of levels.
+constexpr int kMaxObjectDepth = 64;
+}  // namespace
 
 struct PendingComponent {
     Component* component;
@@ -25,6 +34,7 @@ struct ObjectBuilder {
     std::vector<LoadError>& errors;
     std::vector<PendingComponent> pending;
     std::vector<std::unique_ptr<Object>>* roots = nullptr;
+    std::vector<std::string>& templates_used;
 
     void error(const std::string& where, const std::string& message) {
         errors.push_back({file.file, where, message});
@@ -32,21 +42,32 @@ struct ObjectBuilder {
 
     static bool vec(const json& j, Vec3& out) {
         if (!j.is_array() || j.size() != 3) return false;
-        for (auto& e : j)
-            if (!e.is_number()) return false;
+        for (auto& e : j)  // a float cannot hold a larger number
+            if (!e.is_number() || !(std::fabs(e.get<double>()) <= 3.4e38)) return false;
         out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
         return true;
     }
 
-    std::unique_ptr<Object> make(const json& spec, const std::string& parent_path) {
+    std::unique_ptr<Object> make(const json& spec, const std::string& parent_path, int depth = 1) {
         if (!spec.is_object()) {
             error(parent_path, "an object must be {\"name\": ...}");
             return nullptr;
         }
-        std::string name = spec.value("name", std::string());
-        if (!spec.contains("name") || !spec["name"].is_string() || name.empty()) {
+        std::string name;
+        const auto named = spec.find("name");
+        const bool text = named != spec.end() && named->is_string();
+        if (text) name = named->get<std::string>();
+        if (named != spec.end() && !text)
+            error(parent_path,
+                  "an object name must be a text, found " + named->dump().substr(0, 40));
+        else if (name.empty())
             error(parent_path, "an object without a name");
-            if (name.empty()) name = "(unnamed)";
+        if (name.empty()) name = "(unnamed)";
+        if (depth > kMaxObjectDepth) {
+            error(parent_path + "/" + name, "objects are nested deeper than " +
+                                                std::to_string(kMaxObjectDepth) +
+                                                " levels; this one and its children are left out");
+            return nullptr;
         }
         std::string path = parent_path + "/" + name;
         auto obj = std::make_unique<Object>(name);
@@ -117,7 +138,7 @@ struct ObjectBuilder {
                 error(path, "children must be a list");
             else
                 for (auto& k : kids)
-                    if (auto child = make(k, path)) {
+                    if (auto child = make(k, path, depth + 1)) {
                         child->parent_ = obj.get();
                         obj->children_.push_back(std::move(child));
                     }
@@ -136,7 +157,10 @@ struct ObjectBuilder {
             return nullptr;
         };
         const Content* c = &content;
-        base.template_exists = [c](const std::string& n) { return c->has_template(n); };
+        base.template_exists = [c, this](const std::string& n) {
+            templates_used.push_back(n);
+            return c->has_template(n);
+        };
         for (auto& p : pending) {
             const ClassInfo* info = p.component->class_info();
             LoadContext ctx = base;
@@ -159,7 +183,7 @@ struct ObjectBuilder {
 BuildResult build_objects(const ParsedScene& data, const Registry& registry,
                           const Content& content) {
     BuildResult out;
-    ObjectBuilder b{data, registry, content, out.errors, {}, &out.roots};
+    ObjectBuilder b{data, registry, content, out.errors, {}, &out.roots, out.templates_used};
     const json& j = data.data;
     if (!j.is_object()) {
         b.error("/", "a scene file is {\"name\": ..., \"objects\": [...]}");
@@ -187,13 +211,41 @@ BuildResult build_objects(const ParsedScene& data, const Registry& registry,
 std::vector<LoadError> validate_content(Content& content, const Registry& registry) {
     std::vector<LoadError> all;
     auto check = [&](const std::shared_ptr<ParsedScene>& parsed) {
-        if (!parsed) return;
+        if (!parsed) return std::vector<std::string>{};
         BuildResult r = build_objects(*parsed, registry, content);
         all.insert(all.end(), r.errors.begin(), r.errors.end());
+        return r.templates_used;
     };
-    for (auto& name : content.build_scenes()) check(content.scene(name));
+    for (auto& name : content.build_scenes())
+        if (!name.empty()) check(content.scene(name));
     for (auto& name : content.test_scenes()) check(content.scene(name));
-    for (auto& name : content.templates()) check(content.template_data(name));
+    // Which templates each template names. A template that can reach itself would place copies
+    // of itself without end the moment a component places what it names.
+    std::map<std::string, std::vector<std::string>> names;
+    for (auto& name : content.templates()) names[name] = check(content.template_data(name));
+    std::map<std::string, int> state;  // 1 on the current path, 2 done
+    std::vector<std::string> path;
+    std::function<void(const std::string&)> visit = [&](const std::string& t) {
+        state[t] = 1;
+        path.push_back(t);
+        for (const auto& next : names[t]) {
+            if (!names.count(next)) continue;
+            if (state[next] == 1) {
+                std::string loop;
+                auto from = std::find(path.begin(), path.end(), next);
+                for (auto it = from; it != path.end(); ++it) loop += *it + " -> ";
+                auto parsed = content.template_data(next);
+                all.push_back({parsed ? parsed->file : next, "/",
+                               "template \"" + next + "\" places itself (" + loop + next + ")"});
+            } else if (state[next] == 0) {
+                visit(next);
+            }
+        }
+        path.pop_back();
+        state[t] = 2;
+    };
+    for (auto& [name, _] : names)
+        if (state[name] == 0) visit(name);
     // File problems last, so each appears once, even when a file was asked for twice.
     for (auto& e : content.file_errors()) all.push_back(e);
     return all;

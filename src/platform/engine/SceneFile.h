@@ -32,6 +32,7 @@ struct ParsedScene {
 struct BuildResult {
     std::vector<std::unique_ptr<Object>> roots;
     std::vector<LoadError> errors;
+    std::vector<std::string> templates_used;  // every template name a field refers to
 };
 
 // Makes the objects of a scene file (or the one object of a template) with their components and
