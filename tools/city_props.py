@@ -120,7 +120,7 @@ def waypoint_car(kit, k, loop, start, colour, props):
         {"class": "Rigidbody", "mass": 1200, "is_kinematic": True, "use_gravity": False},
         kit.box_collider((1.8, 1.4, 4.2), (0, 0.75, 0)),
         # Its volume ahead reaches up to the lights' arms and the cars in front.
-        kit.box_collider((2, 8, 3), (0, 4, 3.6), trigger=True),
+        kit.box_collider((2, 8, 3), (0, 4, 3.8), trigger=True),
         kit.shape("box", (1.8, 0.9, 4.2), colour, (0, 0.75, 0), "glossy"),
         kit.shape("box", (1.6, 0.6, 2.0), "#1d2b3a", (0, 1.45, -0.3), "glossy"),
         {"class": "moving_car", "drons_moves_point": ["../Route_%d/W%d" % (k, w)

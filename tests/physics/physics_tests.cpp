@@ -179,6 +179,34 @@ TEST_F(Physics, KinematicBodiesStopWhereTheyAreAndFollowTheirObjects) {
     EXPECT_NEAR(o->position().y, 0.5f, 0.05f);  // fell back onto the ground
 }
 
+TEST_F(Physics, FrozenAndReleasedBodiesStayInTheirTriggersAndKinematicOnesMeetWhatMoves) {
+    // A ball resting in a zone is frozen and released: it never leaves the zone on the way.
+    flat({sphere("Ball", "ball", {0, 0.5, 0}),
+          sphere("Kin", "kin", {10, 0.5, 0}, {{"is_kinematic", true}}),
+          {{"name", "Zone"},
+           {"components",
+            {{{"class", "BoxCollider"}, {"is_trigger", true}, {"size", {4, 4, 4}}},
+             {{"class", "ContactCounter"}}}}}});
+    auto* zone = find("/Zone")->get_component<ContactCounter>();
+    auto* ball = find("/Ball")->get_component<Rigidbody>();
+    run(0.5);
+    for (int i = 0; i < 3; ++i) {
+        ball->set_kinematic(true);
+        run(0.2);
+        ball->set_kinematic(false);
+        run(0.2);
+    }
+    EXPECT_EQ(zone->trigger_enters, 1);
+    EXPECT_EQ(zone->trigger_exits, 0);
+    EXPECT_NEAR(find("/Ball")->position().y, 0.5f, 0.05f);  // still on the ground
+    // A kinematic body moved into the zone and onto the moving ball is reported by both.
+    auto* kin = find("/Kin")->get_component<ContactCounter>();
+    find("/Kin")->set_position({0.9f, 0.5f, 0});
+    run(0.1);
+    EXPECT_EQ(zone->trigger_enters, 2);
+    EXPECT_EQ(kin->collision_enters, 1);  // the zone is a trigger: this is the ball
+}
+
 TEST_F(Physics, DragSlowsBodiesAndGravityCanBeTurnedOff) {
     flat({sphere("Slow", "", {0, 20, 0}, {{"drag", 1.0}, {"use_gravity", false}}),
           sphere("Free", "", {0, 20, 10}, {{"use_gravity", false}}),

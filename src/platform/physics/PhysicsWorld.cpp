@@ -10,14 +10,30 @@ namespace engine {
 
 namespace {
 
-// Collision groups: static colliders and triggers without a body meet only bodies and what
-// bodies carry; two static things never meet.
+// Collision groups. Only pairs that can ever be reported or push something meet in the
+// broadphase: a moving body meets everything; a kinematic body meets moving bodies and triggers
+// (never static colliders or other kinematic bodies: neither side moves, so nothing is
+// reported); static colliders meet moving bodies only; triggers meet bodies. Triggers are
+// sleeping collision objects and two sleeping objects are never tested, so triggers do not meet
+// static colliders or each other.
 constexpr int kStatic = 1 << 6;
-constexpr int kBody = 1 << 7;
+constexpr int kBody = 1 << 7;  // a moving (non-kinematic) body
 constexpr int kStaticTrigger = 1 << 8;
 constexpr int kBodyTrigger = 1 << 9;
-constexpr int kWithBodies = kBody | kBodyTrigger;
-constexpr int kEverything = kStatic | kBody | kStaticTrigger | kBodyTrigger;
+constexpr int kKinematic = 1 << 10;
+
+constexpr int mask_of(int group) {
+    switch (group) {
+        case kBody:
+            return kStatic | kBody | kKinematic | kStaticTrigger | kBodyTrigger;
+        case kKinematic:
+            return kBody | kStaticTrigger | kBodyTrigger;
+        case kStatic:
+            return kBody;
+        default:  // triggers
+            return kBody | kKinematic;
+    }
+}
 
 btVector3 bt(const Vec3& v) {
     return {v.x, v.y, v.z};
@@ -65,7 +81,7 @@ class GroundRaycaster : public btVehicleRaycaster {
         } cb(from, to, &self_);
         // The wheels see what a body would hit.
         cb.m_collisionFilterGroup = kBody;
-        cb.m_collisionFilterMask = kStatic | kBody;
+        cb.m_collisionFilterMask = kStatic | kBody | kKinematic;
         // The default ray test wobbles by centimetres on large boxes (a road, the ground).
         cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         world_.rayTest(from, to, cb);
@@ -207,6 +223,7 @@ void PhysicsWorld::reset() {
     bullet_->world.setGravity(btVector3(0, -kGravity, 0));
     // Static things are brought up to date when they move, not every step.
     bullet_->world.setForceUpdateAllAabbs(false);
+    bullet_->broadphase.m_deferedcollide = true;
     next_serial_ = 1;
 }
 
@@ -423,7 +440,6 @@ void PhysicsWorld::resolve(Shape& s) {
     // A static collider or a trigger: a collision object of its own, kept (with its overlaps)
     // while it rides on the same body as before.
     int group = c.is_trigger ? (owner ? kBodyTrigger : kStaticTrigger) : kStatic;
-    int mask = owner ? kEverything : kWithBodies;
     if (s.object && s.body == owner && s.group == group) return;
     s.body = owner;
     s.group = group;
@@ -440,7 +456,7 @@ void PhysicsWorld::resolve(Shape& s) {
     s.object->setWorldTransform(collider_pose(c));
     s.placed_position = c.object().position();
     s.placed_rotation = c.object().rotation();
-    bullet_->world.addCollisionObject(s.object.get(), group, mask);
+    bullet_->world.addCollisionObject(s.object.get(), group, mask_of(group));
     // Not kept up to date by Bullet: sync_in moves it when its object moves.
     s.object->setActivationState(ISLAND_SLEEPING);
 }
@@ -464,7 +480,7 @@ void PhysicsWorld::rebuild(Body& b) {
         b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
         // Bodies never sleep: a resting bus inside a trigger must stay reported as inside.
         b.body->setActivationState(DISABLE_DEACTIVATION);
-        bullet_->world.addRigidBody(b.body.get(), kBody, kEverything);
+        bullet_->world.addRigidBody(b.body.get(), kBody, mask_of(kBody));
         b.written_position = o.position();
         b.written_rotation = o.rotation();
         b.mass = -1;
@@ -498,6 +514,14 @@ void PhysicsWorld::apply_settings(Body& b) {
             body.updateInertiaTensor();
         }
         body.clearForces();
+        if (rb.is_kinematic != b.kinematic) {
+            // Into the group of its kind. Adding a kinematic body puts it to sleep, and bodies
+            // never sleep (a body resting in a trigger stays reported as inside).
+            int group = rb.is_kinematic ? kKinematic : kBody;
+            bullet_->world.removeRigidBody(&body);
+            bullet_->world.addRigidBody(&body, group, mask_of(group));
+            body.forceActivationState(DISABLE_DEACTIVATION);
+        }
         b.kinematic = rb.is_kinematic;
         b.mass = mass;
     }
