@@ -143,6 +143,10 @@ int main(int argc, char** argv) {
     app.add_flag("--stats", stats,
                  "Print frames per second and frame-time percentiles at exit (the first second, "
                  "scene load and warm-up, left out)");
+    double stats_after = 1;
+    app.add_option("--stats-after", stats_after,
+                   "With --stats: leave out the first SECONDS of game time instead of one")
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--no-vsync", no_vsync, "Draw as fast as possible (benchmarks)");
     app.add_flag("--window", window, "Run the --script with the window open (for screenshots)");
     CLI11_PARSE(app, argc, argv);
@@ -179,6 +183,7 @@ int main(int argc, char** argv) {
         desktop.clicks = clicks;
         desktop.quit_after = quit_after;
         desktop.stats = stats;
+        desktop.stats_after = stats_after;
         desktop.vsync = !no_vsync;
 #endif
         if (!script.empty()) {

@@ -77,8 +77,8 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     auto last = start;
     bool first = true;
     // The first second (scene load, shader compiles, first labels) is left out of the statistics:
-    // they describe the game as it runs, not as it starts.
-    constexpr double kWarmUpSeconds = 1;
+    // they describe the game as it runs, not as it starts. A benchmark may leave out more.
+    const double warm_up = options.stats_after;
     bool warm = false;
     while (!game.quit_requested() && !platform.close_requested()) {
         // Clicks due by now go into SDL's queue; the frame's input step reads them.
@@ -94,7 +94,7 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
             first = false;
         } else if (warm) {
             frame_times.push_back(dt);
-        } else if (eng.real_time() >= kWarmUpSeconds) {
+        } else if (eng.real_time() >= warm_up) {
             warm = true;
             start = now;
         }

@@ -20,6 +20,8 @@ struct DesktopRunOptions {
     double quit_after = -1;  // game seconds; below 0: until the window closes or the game quits
     // Print frames per second and frame-time percentiles at exit, the first second left out.
     bool stats = false;
+    // Game seconds left out of the statistics at the start (load, warm-up, intro screens).
+    double stats_after = 1;
 };
 
 // Opens the window, lets `open_first_scene` load the first scene (with the window's audio in
