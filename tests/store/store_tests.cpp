@@ -420,9 +420,13 @@ TEST_F(StoreTest, UnusableRowsAreSkippedAndKept) {
     EXPECT_EQ(count_rows(db_file()), 8) << "skipped rows must stay in the file";
 }
 
-TEST_F(StoreTest, UncreatableDirectoryThrows) {
+TEST_F(StoreTest, UncreatableDirectoryPlaysOnInMemory) {
     write_file(dir_ / "not-a-dir", "x");
-    EXPECT_THROW(ProgressStore::open(dir_ / "not-a-dir" / "save"), std::runtime_error);
+    auto store = ProgressStore::open(dir_ / "not-a-dir" / "save");
+    EXPECT_FALSE(store->trouble().empty());
+    store->set_int("coins", 9);
+    EXPECT_EQ(store->get_int("coins"), 9);
+    EXPECT_EQ(read_file(dir_ / "not-a-dir"), "x");
 }
 
 }  // namespace

@@ -5,11 +5,21 @@
 //
 // A key holds one value of one type. Reading a key under another type than it was written with
 // gives that type's default (0, 0.0 or empty), exactly as an absent key does.
+//
+// Damage and trouble are told apart. A save is damaged only when the file opens and fails its
+// integrity check, is not a database, or holds no usable progress table: it is moved aside intact
+// and a fresh save starts. Trouble of the machine (disk full, no permission, read-only storage,
+// another process holding the lock, no file descriptors left, a directory where a file goes, a
+// dangling symbolic link) never touches the save: the store goes on in memory with what it could
+// read, says once in the log what is wrong, and retries the writes that did not reach the disk
+// with every later write, without waiting on a lock. A save it could not read at all is never
+// written over in that run.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -22,10 +32,8 @@ class ProgressStore {
     using Value = std::variant<std::int32_t, float, std::string>;
 
     // Opens (or creates) the save file "progress.db" inside `dir`, creating the directory.
-    // A file that cannot be opened or fails its integrity check is moved aside to
-    // "progress.db.corrupt-<unix time>" (kept, never deleted), the event is logged, and a fresh
-    // empty save is started in its place. Never throws for a bad save; throws std::runtime_error
-    // only when not even a fresh save can be created (unwritable directory).
+    // A damaged save is moved to "progress.db.corrupt-<unix time>" (kept, never deleted) and a
+    // fresh empty save starts in its place. Never throws: on trouble it goes on in memory.
     static std::unique_ptr<ProgressStore> open(const std::filesystem::path& dir);
     // A store that lives in memory only (tests, tools).
     static std::unique_ptr<ProgressStore> in_memory();
@@ -46,24 +54,38 @@ class ProgressStore {
     void set_string(const std::string& key, const std::string& value);
     void delete_key(const std::string& key);
 
-    // Where the save lives (empty for an in-memory store) and the file a corrupt save was moved
+    // Where the save lives (empty for an in-memory store) and the file a damaged save was moved
     // to during open() (empty when nothing was moved).
     const std::filesystem::path& file() const { return file_; }
     const std::filesystem::path& moved_aside() const { return moved_aside_; }
+    // What keeps writes from the disk right now, in plain words ("the disk is full"); empty when
+    // every write so far is on disk (and always for an in-memory store).
+    const std::string& trouble() const { return trouble_; }
+    // Keys whose value in memory has not reached the disk yet.
+    std::size_t unsaved() const { return dirty_.size(); }
 
   private:
     ProgressStore() = default;
-    void write(const std::string& key, Value value);
-    // Releases the statements and the connection (safe to call when none is open).
+    void write(const std::string& key, std::optional<Value> value);
+    // Brings the connection up when it is down; true when writes can be tried.
+    bool reconnect();
+    // Writes every unsaved key in one transaction; true when they are all on disk.
+    bool flush();
+    void report(const std::string& what);
     void disconnect();
-    // Renames a save that failed to open to "progress.db.corrupt-<unix time>" with its WAL
-    // companions, so a fresh save can start without losing the old bytes.
-    void move_aside(const std::string& reason);
+    // Renames a damaged save to "progress.db.corrupt-<unix time>" with its WAL companions, so a
+    // fresh save can start without losing the old bytes. False when it could not be moved.
+    bool move_aside(const std::string& reason);
 
     std::unordered_map<std::string, Value> values_;
+    std::set<std::string> dirty_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     std::filesystem::path file_;
     std::filesystem::path moved_aside_;
+    std::string trouble_;
+    // False when the save on disk could not be read: writing would replace progress this run
+    // never saw, so this run keeps everything in memory.
+    bool may_write_ = false;
 };
