@@ -48,14 +48,6 @@ fs::path default_content_dir() {
     return fs::current_path() / "content";
 }
 
-namespace {
-// Touches that ended are dropped after the frame that saw them end.
-class InputFrame : public engine::System {
-  public:
-    void late_frame() override { engine::Input::get().end_frame(); }
-};
-}  // namespace
-
 Game::Game(const GameOptions& options)
     : options_(options), fps_(options.fps > 0 ? options.fps : 60) {
     register_all_classes();
@@ -66,9 +58,9 @@ Game::Game(const GameOptions& options)
     engine_->set_services(&services_);
     install_share(std::move(services_.share));
     engine_->seed(options_.seed);
-    input_frame_ = std::make_unique<InputFrame>();
-    engine_->add_system(input_frame_.get());
-    engine::Input::get().clear();
+    // The engine's input joins the loop first: touches that ended go after the frame that saw
+    // them end, before anything later draws.
+    engine::Input::of(*engine_);
     // A save that declined consent keeps ads non-personalised and analytics silent from the
     // first frame, whichever scene a run opens first.
     consent::apply();

@@ -63,5 +63,4 @@ class Game {
     std::unique_ptr<ProgressStore> store_;
     Services services_;
     std::unique_ptr<engine::Engine> engine_;
-    std::unique_ptr<engine::System> input_frame_;
 };

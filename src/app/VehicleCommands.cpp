@@ -65,9 +65,10 @@ std::string hold_controls(ScriptRunner& runner, const DriveCommand& command, dou
     Object* bus = player_bus(runner.game().engine(), error);
     if (!bus) return error;
     if (auto* pilot = bus->get_component<Autopilot>()) pilot->stop();
-    VehicleController::held_input = command;
+    auto& held = VehicleController::held_input(runner.game().engine());
+    held = command;
     runner.run_until(seconds, nullptr);
-    VehicleController::held_input.reset();
+    held.reset();
     return "";
 }
 

@@ -33,13 +33,8 @@ class CameraTest : public ::testing::Test {
         if (!engine::Registry::global().find("CamMovement"))
             register_camera_classes(engine::Registry::global());
     }
-    void SetUp() override {
-        input().clear();
-        input().set_screen_size(1280, 720);
-    }
-    void TearDown() override { input().clear(); }
-
-    static engine::Input& input() { return engine::Input::get(); }
+    // The engine's input, 1280 x 720 pixels unless told otherwise.
+    engine::Input& input() { return engine::Input::of(*eng_); }
 
     void make(json objects) {
         engine::Content content;
@@ -49,10 +44,7 @@ class CameraTest : public ::testing::Test {
     }
     engine::Object* find(const char* path) { return eng_->scene().find(path); }
     // One frame of the game; touches that ended go afterwards, the others rest.
-    void frame(double dt = 1.0 / 60) {
-        eng_->frame(dt);
-        input().end_frame();
-    }
+    void frame(double dt = 1.0 / 60) { eng_->frame(dt); }
     // A finger (id) pressed at `from`, moved in `steps` frames to `to`, then lifted.
     void drag(int id, Vec3 from, Vec3 to, int steps = 4) {
         input().touch_begin(id, from);

@@ -197,16 +197,6 @@ void CareerScene::SetUpTestSuite() {
     register_hud_classes(registry);
 }
 
-void CareerScene::SetUp() {
-    GameManager1::is_sound_playing = false;
-    GameManager1::is_start_game = false;
-    GameManager1::level_no = 0;
-    GameManger::is_success = false;
-    GameManger::is_fail = false;
-    GameManger::gun_no = 1;
-    CarSelection::currentCar = 0;
-}
-
 engine::Engine& CareerScene::make(const LevelOptions& options) {
     options_ = options;
     if (options_.stops.empty())
@@ -234,7 +224,9 @@ engine::Engine& CareerScene::make(const LevelOptions& options) {
                                                  : "level_no";
     store().set_int(level_key, options_.level);
     store().set_int("controls", options_.controls);
+    // A new engine starts every class-wide value afresh; these are what the menu would have set.
     GameManager1::level_no = options_.level;
+    GameManger::gun_no = options_.gun;
     if (!options_.bus_selected) CarSelection::currentCar = 1;
     EXPECT_TRUE(eng_->load_scene_now(options_.scene));
     return *eng_;

@@ -44,12 +44,12 @@ struct LevelOptions {
     bool colliders = false;  // trigger volumes on the stops, the bus and the passengers
     bool bus_selected = true;
     bool with_ads = true;
+    int gun = 1;  // GameManger::gun_no: the bus the menu chose
 };
 
 class CareerScene : public ::testing::Test {
   protected:
     static void SetUpTestSuite();
-    void SetUp() override;
 
     // Writes the saved keys of the options and loads the scene (the start panel is up).
     engine::Engine& make(const LevelOptions& options = {});

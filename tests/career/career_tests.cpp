@@ -32,7 +32,7 @@ TEST_F(StartUp, ReadsTheModesLevelKeyAndFillsTheStartPanelFromTheBuiltLevel) {
         o.gui = c.gui;
         o.level = c.level;
         o.level_time = 75;
-        GameManger::gun_no = 2;
+        o.gun = 2;
         make(o);
         auto* starter = find("/Starter")->get_component<GameStarter>();
         EXPECT_EQ(starter->level_no, c.level);

@@ -51,10 +51,12 @@ class DesktopTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { register_all_classes(); }
 
-    Engine& make(json objects) {
+    // `audio` becomes the new engine's backend before the scene is built.
+    Engine& make(json objects, AudioBackend* audio = nullptr) {
         Content content;
         content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
         eng_ = std::make_unique<Engine>(std::move(content));
+        if (audio) set_audio_backend(*eng_, audio);
         EXPECT_TRUE(eng_->load_scene_now(0));
         return *eng_;
     }
@@ -283,13 +285,13 @@ TEST_F(DesktopTest, PlayingChannelsFollowTheirSourcesVolumeEveryFrame) {
         std::ofstream(names) << R"({"names": {"radio_song": "music_1"}})";
         render::MixerAudio audio(names);
         ASSERT_TRUE(audio.ok());
-        set_audio_backend(&audio);
         make(json::array({{{"name", "radio"},
                            {"components", json::array({{{"class", "AudioSource"},
                                                         {"clip", "radio_song"},
                                                         {"loop", true},
                                                         {"volume", 0.5},
-                                                        {"play_on_awake", true}}})}}}));
+                                                        {"play_on_awake", true}}})}}}),
+             &audio);
         auto* src = find("/radio")->get_component<AudioSource>();
         int channel = -1;
         for (int c = 0; c < 32; ++c)
@@ -307,7 +309,6 @@ TEST_F(DesktopTest, PlayingChannelsFollowTheirSourcesVolumeEveryFrame) {
         src->stop();  // ends the loop, not the one-shot
         EXPECT_EQ(Mix_Playing(channel), 0);
         eng_.reset();
-        set_audio_backend(nullptr);
     }
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -11,6 +11,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
 
 using namespace engine;
@@ -585,6 +586,19 @@ TEST_F(EngineTest, FilesThatAreNotJsonAreReportedByTheValidator) {
     EXPECT_FALSE(eng.load_scene_now(1));
     EXPECT_EQ(eng.scene_name(), "good");
     fs::remove_all(root);
+}
+
+TEST_F(EngineTest, ANewEngineStartsEveryClassWideValueAfresh) {
+    Engine& first = make(json::array({obj("a")}));
+    Probe::instance = probe("/a");
+    Probe::counter = 7;
+    Input::of(first).touch_begin(0, {1, 2, 0});
+    Engine second{Content()};
+    EXPECT_EQ(Probe::counter, 0);
+    EXPECT_EQ(Probe::instance.get(), nullptr);
+    // Each engine keeps its own input.
+    EXPECT_EQ(Input::of(first).touch_count(), 1);
+    EXPECT_EQ(Input::of(second).touch_count(), 0);
 }
 
 // Content that is not a folder on disk (a phone's packaged assets): files by path, folders listed.

@@ -28,12 +28,6 @@ class Frontend : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { register_all_classes(); }
     void SetUp() override {
-        GameManager1::sound_value = 0;
-        GameManager1::music_value = 0;
-        GameManager1::is_sound_playing = false;
-        GameManager1::level_no = 0;
-        GameManger::gun_no = 1;
-        GameManger::is_success = false;
         store_ = ProgressStore::in_memory();
         services_ = Services::headless({});
     }
@@ -130,7 +124,6 @@ TEST_F(Frontend, ExistingKeysAreNeverOverwrittenWhateverTheirValue) {
     store_->set_int("gun_no", 3);
     store_->set_int("openusername_Panel", 1);
     store_->set_float("Sound", 0.4f);
-    GameManger::gun_no = 1;
     open_game(1);
     frames(1);
     EXPECT_EQ(store_->get_int("coins"), 0);
@@ -595,7 +588,6 @@ TEST_F(Frontend, LinkButtonsOpenTheAddressesOfTheLinkSettings) {
 // --- Result holder -------------------------------------------------------------------------
 
 TEST_F(Frontend, WinStopsTimeAndAsksTheParkingInterfaceForTheResult) {
-    GameManger::gui_script = nullptr;
     open_scenes({json::array(
         {{{"name", "gui"},
           {"tag", "ingamegui"},

@@ -79,7 +79,8 @@ void GarageScene::SetUpTestSuite() {
     add_stand_in<8>("ingameguiPickUp");
 }
 
-engine::Engine& GarageScene::make(json objects, json templates, bool with_ads) {
+engine::Engine& GarageScene::make(json objects, json templates, bool with_ads,
+                                  const std::function<void()>& before_load) {
     engine::Content content;
     content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
     for (auto& [name, object] : templates.items())
@@ -91,6 +92,7 @@ engine::Engine& GarageScene::make(json objects, json templates, bool with_ads) {
     else
         services_.ads.reset();
     eng_->set_services(&services_);
+    if (before_load) before_load();
     EXPECT_TRUE(eng_->load_scene_now(0));
     return *eng_;
 }

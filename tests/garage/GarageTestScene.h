@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
 #include "platform/store/ProgressStore.h"
@@ -35,7 +37,10 @@ class GarageScene : public ::testing::Test {
 
     // Builds and loads a scene of these objects; templates are {name: OBJECT}. The ad layer is
     // headless unless `with_ads` is false.
-    engine::Engine& make(json objects, json templates = json::object(), bool with_ads = true);
+    // A new engine (every class-wide value at its start) with a scene of these objects;
+    // `before_load` runs between the two, where the menu would set class-wide values.
+    engine::Engine& make(json objects, json templates = json::object(), bool with_ads = true,
+                         const std::function<void()>& before_load = {});
     // Loads the scene of the last make() again (a visit of the menu after a level).
     void reload();
     engine::Object* find(const std::string& path) const;

@@ -35,13 +35,9 @@ json bus(int n, bool owned, int price) {
 
 class GarageTest : public GarageScene {
   protected:
-    void SetUp() override {
-        GarageScene::SetUp();
-        CarSelection::currentCar = 0;
-    }
-
-    // Bus 0 owned, buses 1 and 2 locked at 300 and 1500 coins.
-    void make_garage() {
+    // Bus 0 owned, buses 1 and 2 locked at 300 and 1500 coins; the garage opens on
+    // `current_car`.
+    void make_garage(int current_car = 0) {
         ++g_run;
         json records = {bus(0, true, 0), bus(1, false, 300), bus(2, false, 1500)};
         json templates = json::object();
@@ -86,7 +82,7 @@ class GarageTest : public GarageScene {
               obj("MainPanel", json::array(), json::array(), false),
               obj("ModePanel", json::array(), json::array(), false),
               obj("Garage", {garage}, children)},
-             templates);
+             templates, true, [current_car] { CarSelection::currentCar = current_car; });
     }
 
     CarSelection& garage() { return *component<CarSelection>("/Garage"); }
@@ -142,8 +138,7 @@ TEST_F(GarageTest, BrowsingWrapsBothWaysAndShowsOneCopyOfTheShownBus) {
 TEST_F(GarageTest, BuyingNeedsTheWholePrice) {
     for (int coins : {300, 299}) {
         SCOPED_TRACE(coins);
-        CarSelection::currentCar = 1;
-        make_garage();
+        make_garage(1);
         const bool enough = coins >= 300;
         store().set_int("coins", coins);
         garage().BuyCar();

@@ -14,11 +14,6 @@ namespace {
 
 class RewardTest : public GarageScene {
   protected:
-    void SetUp() override {
-        GarageScene::SetUp();
-        CarSelection::currentCar = 0;
-    }
-
     // The menu: reward manager, coin display, free-coins button (id 0), mode panel, the three
     // level grids and a one-bus garage showing a locked bus. `extra` adds objects.
     void make_menu(json extra = json::array()) {

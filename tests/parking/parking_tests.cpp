@@ -108,7 +108,6 @@ class ParkingPieces : public ::testing::Test {
         services_.analytics = std::make_unique<RecordingAnalytics>();
         eng_->set_services(&services_);
         eng_->store().set_int("mode", 4);
-        parking_sign::park = nullptr;
         ASSERT_TRUE(eng_->load_scene_now("Parking"));
         Timer::instance->StartTime = 10;
         eng_->frame(0.02);

@@ -23,14 +23,7 @@ namespace {
 class Physics : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { register_all_classes(); }
-    void SetUp() override {
-        store_ = ProgressStore::in_memory();
-        VehicleController::held_input.reset();
-        DriveInput::device() = {};
-        MobileControlScheme::scheme = static_cast<std::int32_t>(ControlScheme::touch_buttons);
-        Input::get().clear();
-    }
-    void TearDown() override { VehicleController::held_input.reset(); }
+    void SetUp() override { store_ = ProgressStore::in_memory(); }
 
     Engine& open(Content content, const std::string& scene) {
         eng_.reset();
@@ -61,7 +54,7 @@ class Physics : public ::testing::Test {
     // Runs with the player's controls held until the condition holds or the time is up.
     template <typename F>
     bool drive_until(DriveCommand c, double seconds, F condition) {
-        VehicleController::held_input = c;
+        VehicleController::held_input(*eng_) = c;
         int frames = static_cast<int>(seconds * 60 + 0.5);
         for (int i = 0; i < frames; ++i) {
             eng_->frame(1.0 / 60);

@@ -123,8 +123,9 @@ TEST_F(PlatformTest, AudioSourcePlaysWhileActiveAndCountsOneShots) {
 }
 
 TEST(InputTest, FirstTouchGoesThroughItsPhases) {
+    Engine eng{Content()};
     Input& in = Input::get();
-    in.clear();
+    EXPECT_EQ(&in, &Input::of(eng));
     in.touch_begin(0, {10, 20, 0});
     EXPECT_EQ(in.touch_count(), 1);
     EXPECT_EQ(in.touch().phase, TouchPhase::began);

@@ -173,8 +173,6 @@ class RaceScene : public ::testing::Test {
         eng_->seed(seed);
         eng_->store().set_int("mode", 2);
         eng_->store().set_int("race_level", 2);
-        GameManger::gun_no = 1;
-        CarSelection::currentCar = 0;
         ASSERT_TRUE(eng_->load_scene_now("Race"));
     }
 

@@ -49,21 +49,19 @@ json kinematic() {
 class World : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { register_all_classes(); }
+    // A fresh engine for every test: its class-wide values start where the game's do.
     void SetUp() override {
         store_ = ProgressStore::in_memory();
-        GameManager1::is_light_red = false;
-        GameManager1::is_sound_playing = false;
-        moving_car::stop_moving = false;
-    }
-
-    Engine& open(json objects) {
-        eng_.reset();
         Content c(ZORVANE_CONTENT_DIR);
         // The explosion every test car names.
         c.add_template("boom", {{"name", "boom"}, {"object", {{"name", "Boom"}}}});
-        c.add_scene("world", {{"name", "world"}, {"objects", objects}});
         eng_ = std::make_unique<Engine>(std::move(c));
         eng_->set_store(store_.get());
+    }
+
+    // Loads a scene of these objects in place of the current one.
+    Engine& open(json objects) {
+        eng_->content().add_scene("world", {{"name", "world"}, {"objects", objects}});
         EXPECT_TRUE(eng_->load_scene_now("world"));
         return *eng_;
     }

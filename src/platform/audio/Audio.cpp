@@ -3,39 +3,58 @@
 namespace engine {
 
 namespace {
-AudioBackend* g_backend = nullptr;
+// The engine's hold on its backend.
+struct AudioBackendSystem : System {
+    AudioBackend* backend = nullptr;
+};
+}  // namespace
+
+void set_audio_backend(Engine& engine, AudioBackend* backend) {
+    auto* held = engine.find_system<AudioBackendSystem>();
+    if (!held) {
+        if (!backend) return;
+        held = &engine.own_system(std::make_unique<AudioBackendSystem>());
+    }
+    held->backend = backend;
+}
+
+AudioBackend* audio_backend(Engine& engine) {
+    auto* held = engine.find_system<AudioBackendSystem>();
+    return held ? held->backend : nullptr;
 }
 
 void set_audio_backend(AudioBackend* backend) {
-    g_backend = backend;
+    set_audio_backend(Engine::current(), backend);
 }
+
 AudioBackend* audio_backend() {
-    return g_backend;
+    return Engine::has_current() ? audio_backend(Engine::current()) : nullptr;
 }
 
 void AudioSource::play() {
     playing_ = true;
     ++plays;
-    if (g_backend) g_backend->play(*this);
+    if (AudioBackend* b = audio_backend()) b->play(*this);
 }
 
 void AudioSource::stop() {
     if (!playing_) return;
     playing_ = false;
-    if (g_backend) g_backend->stop(*this);
+    if (AudioBackend* b = audio_backend()) b->stop(*this);
 }
 
 void AudioSource::play_one_shot(const std::string& clip_name) {
     if (clip_name.empty()) return;
     ++one_shots;
     last_one_shot = clip_name;
-    if (g_backend && active_and_enabled()) g_backend->play_one_shot(*this, clip_name);
+    if (AudioBackend* b = audio_backend(); b && active_and_enabled())
+        b->play_one_shot(*this, clip_name);
 }
 
 void AudioSource::set_volume(float v) {
     if (v == volume) return;
     volume = v;
-    if (g_backend && playing_) g_backend->update(*this);
+    if (AudioBackend* b = audio_backend(); b && playing_) b->update(*this);
 }
 
 void AudioSource::on_activate() {
@@ -47,7 +66,7 @@ void AudioSource::on_deactivate() {
 }
 
 void AudioSource::on_destroy() {
-    if (g_backend) g_backend->forget(*this);
+    if (AudioBackend* b = audio_backend()) b->forget(*this);
 }
 
 void AudioSource::reflect(ClassBuilder<AudioSource>& c) {

@@ -21,6 +21,10 @@ class AudioBackend {
     virtual void forget(AudioSource& source) = 0;
 };
 
+// The backend is the engine's: each engine has its own (none until one is set).
+void set_audio_backend(Engine& engine, AudioBackend* backend);
+AudioBackend* audio_backend(Engine& engine);
+// The current engine's; audio_backend() is nullptr while there is no engine.
 void set_audio_backend(AudioBackend* backend);
 AudioBackend* audio_backend();
 

@@ -30,6 +30,7 @@ void WaitFor::await_suspend(Routine::Handle h) const {
 Engine::Engine(Content content) : content_(std::move(content)) {
     scene_ = std::make_unique<Scene>("", -1);
     g_current = this;
+    Registry::global().reset_class_wide_values();
 }
 
 Engine::~Engine() {

@@ -550,6 +550,12 @@ const ClassInfo* Registry::find(std::type_index type) const {
     return it == by_type_.end() ? nullptr : it->second;
 }
 
+void Registry::reset_class_wide_values() const {
+    for (auto& [name, info] : classes_)
+        for (auto& s : info->statics)
+            if (s.reset) s.reset();
+}
+
 std::unique_ptr<Component> Registry::make(std::string_view name) const {
     const ClassInfo* info = find(name);
     if (!info) return nullptr;

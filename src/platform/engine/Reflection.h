@@ -140,6 +140,8 @@ struct StaticField {
     std::string name;
     const TypeOps* type = nullptr;
     void* value = nullptr;
+    // Puts the value back to what it was when the class was registered (its start value).
+    std::function<void()> reset;
 };
 
 struct ClassInfo {
@@ -173,6 +175,9 @@ class Registry {
         return find(std::type_index(typeid(T)));
     }
     std::unique_ptr<Component> make(std::string_view name) const;
+    // Every class-wide value back to its start value: a new engine starts from the same state
+    // as the first one of the process.
+    void reset_class_wide_values() const;
     const std::map<std::string, std::unique_ptr<ClassInfo>, std::less<>>& classes() const {
         return classes_;
     }
@@ -402,7 +407,8 @@ class ClassBuilder {
     // A class-wide value (one per process).
     template <typename M>
     ClassBuilder& global(const char* name, M* value) {
-        info_.statics.push_back({name, type_of<M>(), value});
+        info_.statics.push_back(
+            {name, type_of<M>(), value, [value, start = M(*value)] { *value = start; }});
         return *this;
     }
     ClassBuilder& op(const char* name, void (T::*fn)()) {

@@ -12,17 +12,18 @@
 
 namespace engine {
 
+class Engine;
+
 struct DriveInput {
     float throttle = 0;
     float steer = 0;
     float brake = 0;
     float tilt = 0;
 
-    // The one the desktop build writes.
-    static DriveInput& device() {
-        static DriveInput input;
-        return input;
-    }
+    // The one an engine keeps (made on first use, gone with the engine).
+    static DriveInput& of(Engine& engine);
+    // The current engine's: the one the desktop build writes.
+    static DriveInput& device();
 };
 
 }  // namespace engine

@@ -1,10 +1,28 @@
 #include "Input.h"
 
+#include "DriveInput.h"
+
 namespace engine {
 
-Input& Input::get() {
-    static Input input;
-    return input;
+Input& Input::of(Engine& engine) {
+    if (auto* input = engine.find_system<Input>()) return *input;
+    return engine.own_system(std::make_unique<Input>());
+}
+
+namespace {
+// What the devices ask of the bus, kept by the engine.
+struct DriveInputSystem : System {
+    DriveInput input;
+};
+}  // namespace
+
+DriveInput& DriveInput::of(Engine& engine) {
+    if (auto* held = engine.find_system<DriveInputSystem>()) return held->input;
+    return engine.own_system(std::make_unique<DriveInputSystem>()).input;
+}
+
+DriveInput& DriveInput::device() {
+    return of(Engine::current());
 }
 
 Touch* Input::find(int id) {

@@ -1,8 +1,10 @@
 #pragma once
 // Touch input as the game reads it: how many touches, and the first touch's phase, position and
 // movement since the last frame; the screen size in pixels. The desktop build feeds it from the
-// mouse (as the first touch) and SDL touch events; scripts feed it with `touch`.
+// mouse (as the first touch) and SDL touch events; scripts feed it with `touch`. Each engine has
+// its own, made on first use and gone with the engine.
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Math.h"
 
 namespace engine {
@@ -16,9 +18,12 @@ struct Touch {
     Vec3 delta;     // movement since the last frame
 };
 
-class Input {
+class Input : public System {
   public:
-    static Input& get();
+    // The input of an engine.
+    static Input& of(Engine& engine);
+    // The input of the current engine.
+    static Input& get() { return of(Engine::current()); }
 
     int touch_count() const { return count_; }
     // The first touch; only meaningful while touch_count() > 0.
@@ -37,7 +42,9 @@ class Input {
     void touch_move(int id, const Vec3& position);
     void touch_end(int id, const Vec3& position);
     // Called once a frame after the game has read it: ended touches go, others turn stationary.
+    // The engine runs it as the input system's late step.
     void end_frame();
+    void late_frame() override { end_frame(); }
     void clear();
 
   private:

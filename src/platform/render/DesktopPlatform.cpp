@@ -63,7 +63,6 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
 
 DesktopPlatform::~DesktopPlatform() {
     detach();
-    engine::DriveInput::device() = {};
     if (gamepad_) SDL_GameControllerClose(gamepad_);
     audio_.reset();
     renderer_.reset();
@@ -75,19 +74,22 @@ DesktopPlatform::~DesktopPlatform() {
 void DesktopPlatform::attach(engine::Engine& engine) {
     engine_ = &engine;
     engine.add_system(this);
-    if (audio_->ok()) engine::set_audio_backend(audio_.get());
+    if (audio_->ok()) engine::set_audio_backend(engine, audio_.get());
+    engine::Input::of(engine).set_screen_size(width_, height_);
 }
 
 void DesktopPlatform::detach() {
     if (!engine_) return;
-    if (engine::audio_backend() == audio_.get()) engine::set_audio_backend(nullptr);
+    if (engine::audio_backend(*engine_) == audio_.get())
+        engine::set_audio_backend(*engine_, nullptr);
+    engine::DriveInput::of(*engine_) = {};
     engine_->remove_system(this);
     engine_ = nullptr;
 }
 
 void DesktopPlatform::refresh_size() {
     SDL_GL_GetDrawableSize(window_, &width_, &height_);
-    engine::Input::get().set_screen_size(width_, height_);
+    if (engine_) engine::Input::of(*engine_).set_screen_size(width_, height_);
 }
 
 engine::Vec3 DesktopPlatform::to_pixels(float x, float y) const {
@@ -113,7 +115,8 @@ void DesktopPlatform::input() {
 }
 
 void DesktopPlatform::fill_drive_input() {
-    engine::DriveInput& drive = engine::DriveInput::device();
+    if (!engine_) return;
+    engine::DriveInput& drive = engine::DriveInput::of(*engine_);
     drive = {};
     // While the player types a name the keys are letters, not pedals.
     if (focused_) return;
@@ -232,8 +235,9 @@ bool DesktopPlatform::set_clipboard(const std::string& text) {
 }
 
 void DesktopPlatform::pointer_down(int id, float x, float y) {
-    engine::Input::get().touch_begin(id, {x, y, 0});
-    if (!engine_ || pressed_) return;
+    if (!engine_) return;
+    engine::Input::of(*engine_).touch_begin(id, {x, y, 0});
+    if (pressed_) return;
     auto items = layout_ui(engine_->scene(), width_, height_);
     pressed_ = button_at(items, x, y);
     Object* entry = text_entry_at(items, x, y);
@@ -247,11 +251,11 @@ void DesktopPlatform::pointer_down(int id, float x, float y) {
 }
 
 void DesktopPlatform::pointer_move(int id, float x, float y) {
-    engine::Input::get().touch_move(id, {x, y, 0});
+    if (engine_) engine::Input::of(*engine_).touch_move(id, {x, y, 0});
 }
 
 void DesktopPlatform::pointer_up(int id, float x, float y) {
-    engine::Input::get().touch_end(id, {x, y, 0});
+    if (engine_) engine::Input::of(*engine_).touch_end(id, {x, y, 0});
     Object* down_on = pressed_.get();
     pressed_ = nullptr;
     if (!engine_ || !down_on) return;

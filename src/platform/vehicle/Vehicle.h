@@ -85,8 +85,8 @@ class VehicleController : public Component {
     // Rear axle position along the bus (its z), where the bus turns about.
     float rear_axle() const;
 
-    // A script's input for the player's bus, while held.
-    static std::optional<DriveCommand> held_input;
+    // A script's input for the player's bus, while held (each engine holds its own).
+    static std::optional<DriveCommand>& held_input(Engine& engine);
 
     void on_create() override;
     void on_start() override;

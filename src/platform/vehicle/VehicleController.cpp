@@ -22,7 +22,16 @@ float force_share(float speed, float top) {
 }
 }  // namespace
 
-std::optional<DriveCommand> VehicleController::held_input;
+namespace {
+struct HeldInput : System {
+    std::optional<DriveCommand> command;
+};
+}  // namespace
+
+std::optional<DriveCommand>& VehicleController::held_input(Engine& engine) {
+    if (auto* held = engine.find_system<HeldInput>()) return held->command;
+    return engine.own_system(std::make_unique<HeldInput>()).command;
+}
 
 void VehicleWheel::reflect(RecordBuilder<VehicleWheel>& r) {
     r.field("position", &VehicleWheel::position)
@@ -88,7 +97,7 @@ DriveCommand VehicleController::input() {
         return ai->active_and_enabled() ? ai->command(*this) : DriveCommand{};
     if (auto* pilot = object().get_component<Autopilot>(); pilot && pilot->engaged())
         return pilot->command(*this);
-    if (held_input) return *held_input;
+    if (const auto& held = held_input(Engine::current())) return *held;
     const DriveInput& device = DriveInput::device();
     DriveCommand c{device.throttle, device.steer, device.brake};
     if (auto* scheme = MobileControlScheme::instance.get();
