@@ -287,7 +287,7 @@ def race_bus(number, record):
     obj["name"] = name
     for child in obj["children"]:
         if child["name"] == "ChaseCamera":
-            child["components"].append({"class": "NitroEffect", "fovSpeed": 40})
+            child["components"].append({"class": "NitroEffect", "fovSpeed": 48})
     return name, {"name": name, "comment": GENERATED + " The player's bus %d in a race." % number,
                   "object": obj}
 
@@ -513,6 +513,9 @@ def interface(reward):
     ], active=False)
     drive = node("ingame_panel", [full], [
         controls_inside(),
+        button("nitro", "NITRO", centered(0.82, 0.36, 150, 64),
+               [bind("/UI/ingame_panel/nitro", "NitroButton", "press")], "#8e44adcc",
+               extra=[{"class": "NitroButton"}]),
         button("lights_on", "Lights on", centered(0.08, 0.66, 170, 54), [g("LightOn")],
                "#34495ecc"),
         button("lights_off", "Lights off", centered(0.08, 0.57, 170, 54), [g("LightOff")],
@@ -531,12 +534,12 @@ def interface(reward):
     ] + scheme_marks, [{"class": "ShowHide", "target": "."}], active=False)
     pause = modal("pause_panel", rect((0.3, 0.2), (0.7, 0.8)), PANEL, [
         label("title", "PAUSED", centered(0.5, 0.85, 400, 60), 44),
-        button("resume", "Resume", centered(0.5, 0.66, 300, 70), [g("resume_btn_pressed")],
+        button("resume", "Resume", centered(0.5, 0.66, 300, 56), [g("resume_btn_pressed")],
                GOOD, extra=[{"class": "BackKey"}]),
-        button("restart", "Restart", centered(0.5, 0.5, 300, 70), [g("restart_btn_pressed")]),
-        button("controls", "Controls", centered(0.5, 0.34, 300, 70),
+        button("restart", "Restart", centered(0.5, 0.5, 300, 56), [g("restart_btn_pressed")]),
+        button("controls", "Controls", centered(0.5, 0.34, 300, 56),
                [g("control_btn"), bind("/UI/scheme_panel", "ShowHide", "show")]),
-        button("home", "Home", centered(0.5, 0.18, 300, 70), [g("home_btn_pressed")], BAD),
+        button("home", "Home", centered(0.5, 0.18, 300, 56), [g("home_btn_pressed")], BAD),
     ])
     resume = modal("resume_panel", rect((0.3, 0.3), (0.7, 0.7)), PANEL, [
         label("title", "CONTINUE?", centered(0.5, 0.75, 400, 60), 40),
@@ -553,13 +556,13 @@ def interface(reward):
     success = modal("level_success", rect((0.3, 0.14), (0.7, 0.86)), PANEL, [
         label("title", "YOU WON!", centered(0.5, 0.88, 500, 70), 52, GOOD),
         label("reward_caption", "Prize", centered(0.5, 0.74, 300, 40), 26, MUTED),
-        node("reward", [centered(0.5, 0.66, 300, 60), text("0", 44, ACCENT)]),
-        button("next", "Next race", centered(0.5, 0.5, 300, 70), [g("next_btn_pressed")], GOOD),
-        button("again", "Prize again (video)", centered(0.5, 0.36, 300, 70),
+        node("reward", [centered(0.5, 0.66, 300, 52), text("0", 44, ACCENT)]),
+        button("next", "Next race", centered(0.5, 0.5, 300, 58), [g("next_btn_pressed")], GOOD),
+        button("again", "Prize again (video)", centered(0.5, 0.36, 300, 58),
                [bind(".", "IdSetter", "GetId"), bind(".", "RewardedVideo", "show_rewarded_video")],
                ACCENT, extra=[{"class": "IdSetter", "ID": 7}, {"class": "RewardedVideo"}]),
-        button("restart", "Race again", centered(0.5, 0.22, 300, 70), [g("restart_btn_pressed")]),
-        button("home", "Home", centered(0.5, 0.09, 300, 60), [g("home_btn_pressed")], BAD),
+        button("restart", "Race again", centered(0.5, 0.22, 300, 58), [g("restart_btn_pressed")]),
+        button("home", "Home", centered(0.5, 0.09, 300, 52), [g("home_btn_pressed")], BAD),
     ])
     loading = panel("loading_panel", full, "#0f1d33", [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),
@@ -627,8 +630,12 @@ def race_scene(reward, races, buses):
         interface(reward),
         opponent_panel(),
         node("Race", [mode]),
-        node("Nitro", [{"class": "AudioSource", "clip": "engine", "pitch": 2}], active=False),
-        node("SpeedLines", active=False),
+        node("Nitro", [{"class": "AudioSource", "clip": "engine", "pitch": 2.2, "loop": True}],
+             active=False),
+        node("SpeedLines", [{"class": "Canvas", "sort_order": 0}], [
+            node("line_%d" % k, [centered(x, y, 6, 160), image("#ffffff55")])
+            for k, (x, y) in enumerate([(0.06, 0.5), (0.14, 0.3), (0.2, 0.72), (0.8, 0.7),
+                                        (0.86, 0.32), (0.94, 0.52)])], active=False),
         node("Traffic", children=[part for pair in ambient for part in pair]),
         call_panel,
         music,

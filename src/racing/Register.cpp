@@ -16,5 +16,6 @@ void register_racing_classes(engine::Registry& registry) {
     registry.add<FinishTrigger>("FinishTrigger");
     registry.add<AISpeed>("AISpeed");
     registry.add<NitroEffect>("NitroEffect");
+    registry.add<NitroButton>("NitroButton");
     registry.add<RaceClock>("RaceClock");
 }
