@@ -35,7 +35,6 @@ STEP = 1.0           # metres between the sampled points of a way
 GRAPH_STEP = 3.0     # metres between the road-graph nodes along a way
 CONE_STEP = 6.0
 
-ASPHALT = "#4a4d52"
 YARD = "#5a5e63"
 PAINT = "#e8e8e0"
 BAY_GREEN = "#2ecc71"
@@ -164,8 +163,7 @@ def parked_car(name, x, z, heading, colour):
 
 
 def cone(name, x, z):
-    return node(name, [shape("cylinder", (0.5, 0.8, 0.5), CONE, (0, 0.4, 0)),
-                       shape("cylinder", (0.52, 0.12, 0.52), WHITE, (0, 0.5, 0), "emissive")],
+    return node(name, [shape("cylinder", (0.5, 0.8, 0.5), CONE, (0, 0.4, 0))],
                 [failure_zone("FailureZone", (0.5, 0.5), 1.5)], pos=(x, 0, z))
 
 
@@ -367,8 +365,9 @@ def level_template(row):
     zs = [p[1] for p in pts] + [at(ex, ez, eh, 0, s * span / 2)[1] for s in (-1, 1)]
     pad = max(corridor / 2, 4) + 7
     x0, x1, z0, z1 = min(xs) - pad, max(xs) + pad, min(zs) - pad - 4, max(zs) + pad
-    yard = [node("Floor", [shape("box", (x1 - x0, 0.02, z1 - z0), YARD, (0, 0.01, 0))],
-                 pos=((x0 + x1) / 2, 0, (z0 + z1) / 2))]
+    # The scene's ground is the yard's asphalt: a floor of its own over it would draw every
+    # pixel of the yard twice.
+    yard = []
     for name, x, z, length, heading in (("WallN", (x0 + x1) / 2, z1, x1 - x0, math.pi / 2),
                                         ("WallS", (x0 + x1) / 2, z0, x1 - x0, math.pi / 2),
                                         ("WallE", x1, (z0 + z1) / 2, z1 - z0, 0),
@@ -519,7 +518,7 @@ def parking_scene(rows, buses):
         node("Start", [{"class": "Canvas", "sort_order": 2}], [start_panel]),
         music,
         node("Ground", [box_collider((1200, 1, 1200), (0, -0.5, 0)),
-                        shape("box", (1200, 0.02, 1200), "#5b8c3a", (0, -0.01, 0))]),
+                        shape("box", (1200, 0.02, 1200), YARD, (0, -0.01, 0))]),
     ]
     return {"name": "Parking", "comment": GENERATED + " Levels 1 to 16 are templates "
             "parking_level_N; entry 0 repeats level 1 (its time and reward too) and entry 17 is "
