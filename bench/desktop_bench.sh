@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
 # Frame rate, frame-time percentiles and peak resident memory of the window build, under Xvfb with
 # Mesa's software renderer (llvmpipe) at 1280x720, pinned to two cores:
-#   bench/desktop_bench.sh [BUILD_DIR] [SCENE] [SECONDS]
-# SCENE is a build index or a scene name (default: the test menu, desktop_menu).
+#   bench/desktop_bench.sh [BUILD_DIR] [SCENE] [SECONDS] [LEVEL]
+# SCENE is a build index or a scene name (default: the test menu, desktop_menu). With LEVEL, the
+# career or snow scene opens on that level and its play button is clicked after one second, so
+# the level is being played (the bus at its start, the city's traffic and people on the move).
 set -euo pipefail
 build=${1:-build/release}
 scene=${2:-desktop_menu}
 seconds=${3:-10}
+level=${4:-}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
+play=()
+if [ -n "$level" ]; then
+  case "$scene" in
+    career) prefs="pref set mode int 1\npref set level_no int $level" ;;
+    snow) prefs="pref set mode int 3\npref set snow_level int $level" ;;
+    *) echo "LEVEL needs the career or snow scene" >&2; exit 2 ;;
+  esac
+  printf "$prefs\n" | "$build/zorvane" --headless --data-dir "$data" --script - >/dev/null
+  play=(--click-at 1 640 524)  # the start panel's play button
+fi
 out=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
   xvfb-run -a -s "-screen 0 1280x720x24" \
   taskset -c 0,1 /usr/bin/time -v "$build/zorvane" --scene "$scene" --data-dir "$data" \
-  --quit-after "$seconds" --no-vsync --stats 2>&1)
+  --quit-after "$seconds" --no-vsync --stats "${play[@]}" 2>&1)
 echo "$out" | grep -E '^frames ' || { echo "$out"; exit 1; }
 echo "$out" | awk '/Maximum resident set size/ {printf "peak resident memory: %.1f MB\n", $6 / 1024}'

@@ -35,9 +35,8 @@ def yaw(dx, dz):
 def busy_intersections(desc, grid):
     """Intersections ranked by how often the level's start and stops touch them; inner ones
     first on a tie (they have four corners)."""
-    hits = {}
-    for p in desc["start"]:
-        hits[p] = hits.get(p, 0) + 1
+    # The intersection the bus faces at the start comes first: the level opens on a light.
+    hits = {desc["start"][1]: 100, desc["start"][0]: 1}
     for _kind, a, b, _share, _side in desc["stops"]:
         for p in (a, b):
             hits[p] = hits.get(p, 0) + 2
@@ -49,14 +48,28 @@ def lit_corners(desc, grid, wanted):
     """(intersection, block) pairs, one block each, taken round the busiest intersections."""
     corners, used = [], set()
     ranked = busy_intersections(desc, grid)
+    beside_start = set(start_blocks(desc, grid))
     for _round in range(4):
         for (i, j) in ranked:
             free = [(bi, bj) for bi, bj in [(i - 1, j - 1), (i, j - 1), (i - 1, j), (i, j)]
                     if 0 <= bi < grid - 1 and 0 <= bj < grid - 1 and (bi, bj) not in used]
+            free.sort(key=lambda b: b not in beside_start)
             if free and len(corners) < wanted:
                 used.add(free[0])
                 corners.append(((i, j), free[0]))
     return corners
+
+
+def start_blocks(desc, grid):
+    """The blocks beside the road the bus starts on (one or two)."""
+    (ai, aj), (bi, bj) = desc["start"]
+    out = []
+    for x in range(min(ai, bi) - 1, max(ai, bi) + 1):
+        for z in range(min(aj, bj) - 1, max(aj, bj) + 1):
+            corners = {(x, z), (x + 1, z), (x, z + 1), (x + 1, z + 1)}
+            if 0 <= x < grid - 1 and 0 <= z < grid - 1 and {(ai, aj), (bi, bj)} <= corners:
+                out.append((x, z))
+    return out
 
 
 # --- Waypoint loops --------------------------------------------------------------------------
@@ -151,9 +164,10 @@ def traffic_light(kit, k, lane_point, ahead, block_centre, lighting_time):
     arm_x = side * reach
     lamps = [("Red", "#ff2a1a", 6.15), ("Yellow", "#ffc21a", 5.35), ("Green", "#2aff5a", 4.55)]
     head = [kit.shape("box", (1.0, 2.6, 0.5), "#1c1f24", (arm_x, 5.35, 0))]
-    head += [kit.shape("sphere", (0.66, 0.66, 0.2), dark, (arm_x, y, 0.25))
+    # Square lamps: a box is a dozen triangles, a sphere hundreds, and the window draws them all.
+    head += [kit.shape("box", (0.62, 0.62, 0.1), dark, (arm_x, y, 0.27))
              for (_n, _c, y), dark in zip(lamps, ["#4a1512", "#4a3a10", "#123f1c"])]
-    children = [kit.node(name, [kit.shape("sphere", (0.72, 0.72, 0.3), colour, (arm_x, y, 0.3),
+    children = [kit.node(name, [kit.shape("box", (0.66, 0.66, 0.12), colour, (arm_x, y, 0.3),
                                           "emissive")], active=name == "Green")
                 for name, colour, y in lamps]
     children.append(kit.node("StopLine", [
@@ -175,13 +189,14 @@ def figure(kit, k, female):
 
     def limb(name, x, swing):
         return kit.node(name, [
-            kit.shape("capsule", (0.17, 0.88, 0.17), legs, (0, -0.44, 0)),
+            kit.shape("box", (0.16, 0.88, 0.18), legs, (0, -0.44, 0)),
             {"class": "Animator", "states": [{"name": "stride", "duration": 0.9, "loop": True}]},
             {"class": "StateTween", "poses": [{"state": "stride", "turn": [swing, 0, 0],
                                                "round_trip": True}]}], pos=(x, 0.9, 0))
 
     return kit.node("Figure", [
-        kit.shape("capsule", (0.42, 0.78, 0.3), shirt, (0, 1.28, 0)),
+        kit.shape("box", (0.44, 0.72, 0.26), shirt, (0, 1.27, 0)),
+        kit.shape("box", (0.5, 0.12, 0.28), shirt, (0, 1.6, 0)),
         kit.shape("sphere", (0.26, 0.28, 0.26), "#e0b090", (0, 1.8, 0)),
         # Walks until "Die": then it falls on its back. Shown again, it starts walking anew.
         {"class": "Animator", "states": [{"name": "walk", "duration": 0.9, "loop": True},
@@ -369,13 +384,23 @@ def level_life(kit, desc, weather):
         out.append(stripes)
         out += pedestrian(kit, k, ends, True, walkers["speed"], ends[c % 2])
         k += 1
+    # The first few walk the pavements beside the bus's start, just ahead of it; the others
+    # round the blocks of the lit corners.
+    near = start_blocks(desc, grid)
+    bus = kit.road_place(desc["start"][0], desc["start"][1], desc.get("start_share", 0.2), 1)
+    h = math.radians(bus["heading"])
     for p in range(people):
-        ring = pavement_ring(kit, busy_blocks[p % len(busy_blocks)])
+        if p < 4 and near:
+            ring = pavement_ring(kit, near[p % len(near)])
+            ahead_m = 12 + 9 * p
+            start = (bus["x"] + math.sin(h) * ahead_m, bus["z"] + math.cos(h) * ahead_m)
+        else:
+            ring = pavement_ring(kit, busy_blocks[p % len(busy_blocks)])
+            a, b = ring[p % 4], ring[(p + 1) % 4]
+            share = 0.25 + 0.5 * ((p * 37) % 10) / 10
+            start = (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
         if p % 2:
             ring.reverse()
-        a, b = ring[p % 4], ring[(p + 1) % 4]
-        share = 0.25 + 0.5 * ((p * 37) % 10) / 10
-        start = (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
         out += pedestrian(kit, k, ring, True, walkers["speed"] * (0.9 + 0.05 * (p % 4)), start)
         k += 1
 

@@ -358,6 +358,7 @@ def route_of(row):
     """A row's start and stops as the city props read them: (from, to) and
     (kind, from, to, share, side) with intersections as tuples."""
     return {"n": row["level"], "start": (tuple(row["start"]["from"]), tuple(row["start"]["to"])),
+            "start_share": row["start"]["share"],
             "stops": [(s["kind"], tuple(s["from"]), tuple(s["to"]), s["share"], s["side"])
                       for s in row["stops"]]}
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 
 #include "Meshes.h"
@@ -428,6 +429,30 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     int u_color = loc(world_program_, "u_color"), u_material = loc(world_program_, "u_material");
     int u_alpha = loc(world_program_, "u_alpha");
 
+    // Shapes wholly outside the view, or so deep in the fog that they would come out in the
+    // fog's own colour (less than half a step of 8-bit colour left), are not drawn: the software
+    // renderer pays for every vertex it is handed.
+    float planes[6][4];
+    for (int p = 0; p < 6; ++p) {
+        int row = p / 2;
+        float sign = p % 2 ? -1.0f : 1.0f;
+        float len = 0;
+        for (int k = 0; k < 4; ++k) {
+            planes[p][k] = view_proj.m[k * 4 + 3] + sign * view_proj.m[k * 4 + row];
+            if (k < 3) len += planes[p][k] * planes[p][k];
+        }
+        len = std::sqrt(len);
+        for (int k = 0; k < 4 && len > 0; ++k) planes[p][k] /= len;
+    }
+    float fog_k = density * density * 1.44269504f;
+    float fog_reach = fog_k > 0 ? 3.0f / std::sqrt(fog_k) : std::numeric_limits<float>::max();
+    auto out_of_view = [&](const Vec3& c, float radius) {
+        if ((c - eye).length() - radius > fog_reach) return true;
+        for (auto& pl : planes)
+            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius) return true;
+        return false;
+    };
+
     std::vector<Draw>& draws = draws_;
     draws.clear();
     scene.visit([&](Object& o) {
@@ -441,6 +466,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             Vec3 axes[3] = {q.right(), q.up(), q.forward()};
             Vec3 off{os.x * shape->offset.x, os.y * shape->offset.y, os.z * shape->offset.z};
             Vec3 t = o.position() + q.rotate(off);
+            float radius = 0.5f * std::sqrt(sc[0] * sc[0] + sc[1] * sc[1] + sc[2] * sc[2]);
+            if (out_of_view(t, radius)) continue;
             Draw d;
             d.shape = shape;
             for (int i = 0; i < 3; ++i) {
