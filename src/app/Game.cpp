@@ -56,7 +56,7 @@ Game::Game(const GameOptions& options)
     engine_ = std::make_unique<engine::Engine>(engine::Content(options_.content_dir));
     engine_->set_store(store_.get());
     engine_->set_services(&services_);
-    install_share(std::move(services_.share));
+    install_share(services_.share.take());
     engine_->seed(options_.seed);
     // The engine's input joins the loop first: touches that ended go after the frame that saw
     // them end, before anything later draws.
@@ -73,7 +73,6 @@ Game::~Game() {
 
 void Game::install_share(std::unique_ptr<ShareService> share) {
     services_.share = std::move(share);
-    if (!services_.share) return;
     engine::Engine* eng = engine_.get();
     services_.share->focus_changed = [eng](bool focused) {
         eng->application_focus_changed(focused);

@@ -50,7 +50,7 @@ class Game {
     const GameOptions& options() const { return options_; }
     int fps() const { return fps_; }
     void set_fps(int fps) { fps_ = fps > 0 ? fps : 60; }
-    bool quit_requested() const { return services_.quit && services_.quit->quit_requested(); }
+    bool quit_requested() const { return services_.quit->quit_requested(); }
 
     // One frame of 1/fps seconds.
     void step();

@@ -17,11 +17,10 @@ bool personal_data_allowed() {
 }
 
 void apply() {
-    Services* services = engine::engine().services();
-    if (!services) return;
+    Services& services = engine::engine().services();
     const bool allowed = personal_data_allowed();
-    if (services->ads) services->ads->set_personalised(allowed);
-    if (services->analytics) services->analytics->set_allowed(allowed);
+    services.ads->set_personalised(allowed);
+    services.analytics->set_allowed(allowed);
     if (!allowed) logging::info("consent declined: no analytics, non-personalised ads only");
 }
 

@@ -3,8 +3,7 @@
 #include "platform/services/Services.h"
 
 void ApplicationManager::Quit() {
-    Services* s = engine::engine().services();
-    if (s && s->quit) s->quit->quit();
+    engine::engine().services().quit->quit();
 }
 
 void ApplicationManager::reflect(engine::ClassBuilder<ApplicationManager>& c) {

@@ -26,13 +26,12 @@ namespace {
 
 using menu::set_shown;
 
-AdService* ads() {
-    Services* s = engine::engine().services();
-    return s ? s->ads.get() : nullptr;
+AdService& ads() {
+    return *engine::engine().services().ads;
 }
 
 void show_interstitial() {
-    if (AdService* a = ads()) a->show_interstitial();
+    ads().show_interstitial();
 }
 
 // Panels of the economy screens are told where to return through their own operations, found
@@ -83,18 +82,16 @@ void choose_level(const char* key, int no, LevelGrid* grid, const engine::ObjRef
 }
 
 void open_link(const std::string& url) {
-    Services* s = engine::engine().services();
-    if (s && s->links)
-        s->links->open(url);
-    else
-        logging::info("mainManu: no link opener for ", url);
+    LinkOpener& links = *engine::engine().services().links;
+    if (!links.present()) logging::info("mainManu: no link opener for ", url);
+    links.open(url);
 }
 
 }  // namespace
 
 void mainManu::on_activate() {
     setPlayerprefs();
-    if (AdService* a = ads()) a->show_top_banner();
+    ads().show_top_banner();
     set_shown(UserNamePanel, saved::get_int(key::openusername_Panel) == 0);
 }
 
@@ -375,8 +372,7 @@ void mainManu::exit_btn_pressed() {
 }
 
 void mainManu::yes_btn_pressed() {
-    Services* s = engine::engine().services();
-    if (s && s->quit) s->quit->quit();
+    engine::engine().services().quit->quit();
 }
 
 void mainManu::no_btn_pressed() {

@@ -56,10 +56,8 @@ std::int32_t DrivingInterface::level_reward() const {
 }
 
 void DrivingInterface::send_event(const std::string& key, const char* saved_key) {
-    Services* services = engine::engine().services();
-    if (!services || !services->analytics) return;
-    services->analytics->custom_event("GamePlay",
-                                      {{key, std::int64_t{store().get_int(saved_key)}}});
+    engine::engine().services().analytics->custom_event(
+        "GamePlay", {{key, std::int64_t{store().get_int(saved_key)}}});
 }
 
 void DrivingInterface::send_mode_event(modes::Moment moment) {
@@ -141,8 +139,7 @@ void DrivingInterface::paused_btn_pressed() {
     if (!engine::engine().find_with_tag("Player")) return;
     show_bus_sounds(false);
     engine::engine().set_time_scale(0);
-    Services* services = engine::engine().services();
-    if (services && services->ads) services->ads->show_interstitial();
+    engine::engine().services().ads->show_interstitial();
 }
 
 void DrivingInterface::resume_btn_pressed() {

@@ -1,15 +1,13 @@
 #pragma once
-// The process's ad layer, or nullptr when none is present (every placement is then skipped).
+// The game's ad layer: where none is present, a stand-in that shows nothing (`present()` false).
 
 #include "platform/engine/Engine.h"
 #include "platform/services/Services.h"
 
 namespace promo {
 
-inline AdService* ads() {
-    if (!engine::Engine::has_current()) return nullptr;
-    Services* services = engine::engine().services();
-    return services ? services->ads.get() : nullptr;
+inline AdService& ads() {
+    return *engine::engine().services().ads;
 }
 
 }  // namespace promo

@@ -6,8 +6,7 @@
 namespace {
 
 void open_link(const std::string& link) {
-    Services* services = engine::engine().services();
-    if (services && services->links) services->links->open(link);
+    engine::engine().services().links->open(link);
 }
 
 }  // namespace

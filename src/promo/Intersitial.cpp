@@ -3,7 +3,7 @@
 #include "AdLayer.h"
 
 void Intersitial::on_activate() {
-    if (AdService* a = promo::ads()) a->show_interstitial();
+    promo::ads().show_interstitial();
 }
 
 void Intersitial::reflect(engine::ClassBuilder<Intersitial>&) {}

@@ -5,12 +5,12 @@
 #include "platform/log/Log.h"
 
 void RewardedVideo::show_rewarded_video() {
-    AdService* a = promo::ads();
-    if (!a) {
+    AdService& ads = promo::ads();
+    if (!ads.present()) {
         logging::info("RewardedVideo: no ad layer; no video");
         return;
     }
-    a->show_rewarded([grant = grant, bindings = on_watched] {
+    ads.show_rewarded([grant = grant, bindings = on_watched] {
         if (grant) {
             if (RewardManager* rewards = RewardManager::Instance.get())
                 rewards->OnEndRewardedAds();

@@ -25,10 +25,9 @@ void sharesocial::ShareTextInAnroid() {
 
 engine::Routine sharesocial::share_routine() {
     isProcessing = true;
-    Services* services = engine::engine().services();
-    if (ShareService* share = services ? services->share.get() : nullptr;
-        share && share->available())
-        share->share_text(kSubject, message_body(download_link), kChooserTitle);
+    // Where no share sheet can open, the share is skipped.
+    if (ShareService& share = *engine::engine().services().share; share.available())
+        share.share_text(kSubject, message_body(download_link), kChooserTitle);
     // The sheet has the focus while it is open; the share is over once the game has it back.
     co_await engine::wait_until([this] { return isFocus; });
     isProcessing = false;

@@ -67,9 +67,7 @@ std::int32_t RaceModeUI::race_reward() const {
 void RaceModeUI::send_event(modes::Moment moment) const {
     const modes::Mode& race = race_mode();
     if (store().get_int(key::mode) != race.number) return;
-    Services* services = engine::engine().services();
-    if (!services || !services->analytics) return;
-    services->analytics->custom_event(
+    engine::engine().services().analytics->custom_event(
         "GamePlay", {{modes::event_key(race, moment),
                       std::int64_t{store().get_int(modes::event_value_key(race, moment))}}});
 }
@@ -115,8 +113,7 @@ void RaceModeUI::paused_btn_pressed() {
         v->min_volume = 0;
     }
     engine::engine().set_time_scale(0);
-    Services* services = engine::engine().services();
-    if (services && services->ads) services->ads->show_interstitial();
+    engine::engine().services().ads->show_interstitial();
 }
 
 void RaceModeUI::resume_btn_pressed() {

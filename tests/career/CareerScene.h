@@ -82,7 +82,7 @@ class CareerScene : public ::testing::Test {
     const std::vector<AnalyticsEvent>& events() const;
     // "key=value" of each "GamePlay" event, in order.
     std::vector<std::string> gameplay_events() const;
-    HeadlessAds* ads() const { return static_cast<HeadlessAds*>(services_.ads.get()); }
+    HeadlessAds* ads() const { return dynamic_cast<HeadlessAds*>(services_.ads.get()); }
 
     Services services_;
     std::unique_ptr<engine::Engine> eng_;

@@ -53,7 +53,7 @@ class GarageScene : public ::testing::Test {
     }
     void frames(int count, double dt = 0.1);
     ProgressStore& store() { return eng_->store(); }
-    HeadlessAds& ads() { return *static_cast<HeadlessAds*>(services_.ads.get()); }
+    HeadlessAds& ads() { return dynamic_cast<HeadlessAds&>(*services_.ads); }
 
     Services services_;
     std::unique_ptr<engine::Engine> eng_;

@@ -154,8 +154,9 @@ TEST(RecordingAnalyticsTest, UnwritableFileIsReportedOnceAndIgnored) {
 TEST(ServicesTest, HeadlessSetRecordsEverythingAndOpensNothing) {
     TempDir tmp;
     Services services = Services::headless(tmp.path());
-    ASSERT_TRUE(services.ads && services.analytics && services.share && services.links &&
-                services.quit);
+    ASSERT_TRUE(services.ads->present() && services.analytics->present() &&
+                services.share->available() && services.links->present() &&
+                services.quit->present());
     services.analytics->custom_event("start", {{"n", std::int64_t{1}}});
     services.links->open("https://example.com");
     services.share->share_text("subject", "message", "title");
@@ -174,6 +175,28 @@ TEST(ServicesTest, HeadlessSetRecordsEverythingAndOpensNothing) {
     Services memory_only = Services::headless({});
     memory_only.analytics->custom_event("start", {});
     EXPECT_EQ(dynamic_cast<RecordingAnalytics&>(*memory_only.analytics).events().size(), 1u);
+}
+
+TEST(ServicesTest, WhatNothingServesIsAStandInThatDoesNothing) {
+    Services none;
+    none.ads = std::make_unique<HeadlessAds>();
+    none.ads = nullptr;  // taken away again: the stand-in is back
+    EXPECT_FALSE(none.ads->present());
+    EXPECT_FALSE(none.ads->rewarded_ready());
+    bool rewarded = false;
+    none.ads->show_rewarded([&] { rewarded = true; });
+    none.ads->show_interstitial();
+    EXPECT_FALSE(rewarded);
+    EXPECT_FALSE(none.analytics->present());
+    none.analytics->custom_event("start", {});
+    EXPECT_FALSE(none.share->available());
+    EXPECT_FALSE(none.links->present());
+    none.links->open("https://example.com");
+    none.quit->quit();
+    EXPECT_FALSE(none.quit->present());
+    EXPECT_FALSE(none.quit->quit_requested());
+    auto taken = Services::headless({}).quit.take();
+    EXPECT_TRUE(taken && taken->present());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "SceneFile.h"
 #include "platform/log/Log.h"
+#include "platform/services/Services.h"
 #include "platform/store/ProgressStore.h"
 
 namespace engine {
@@ -59,6 +60,12 @@ ProgressStore& Engine::store() {
     if (store_) return *store_;
     if (!fallback_store_) fallback_store_ = ProgressStore::in_memory();
     return *fallback_store_;
+}
+
+Services& Engine::services() {
+    if (services_) return *services_;
+    if (!no_services_) no_services_ = std::make_unique<Services>();
+    return *no_services_;
 }
 
 void Engine::add_system(System* system) {

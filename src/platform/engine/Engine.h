@@ -88,7 +88,8 @@ class Engine {
     void set_store(ProgressStore* store) { store_ = store; }
     ProgressStore& store();
     void set_services(Services* services) { services_ = services; }
-    Services* services() const { return services_; }
+    // Always there: until the runner sets the game's, every service is a no-op stand-in.
+    Services& services();
     Content& content() { return content_; }
     void add_system(System* system);
     void remove_system(System* system);
@@ -221,6 +222,7 @@ class Engine {
     ProgressStore* store_ = nullptr;
     std::unique_ptr<ProgressStore> fallback_store_;
     Services* services_ = nullptr;
+    std::unique_ptr<Services> no_services_;
     std::vector<System*> systems_;
     std::vector<std::unique_ptr<System>> owned_systems_;
 

@@ -1,8 +1,9 @@
 #pragma once
 // The seams to the world outside the game: advertising, analytics, the share sheet, external
-// links and quitting. Each is an interface; the game asks `Services` whether one is present and
-// skips the call when it is not. Headless implementations keep what they were asked in memory so
-// that scripts and tests can check it.
+// links and quitting. Each is an interface, and each is always there: where nothing serves one,
+// a no-op stands in that does nothing and says so (`present()` is false), so the game calls
+// without checking and a run without, say, an ad layer plays the same minus the ads. Headless
+// implementations keep what they were asked in memory so that scripts and tests can check it.
 
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,8 @@
 class AdService {
   public:
     virtual ~AdService() = default;
+    // False for the stand-in where no ad layer is present.
+    virtual bool present() const { return true; }
     virtual void show_interstitial() = 0;
     virtual void show_top_banner() = 0;
     virtual void hide_banner() = 0;
@@ -44,6 +47,7 @@ struct AnalyticsEvent {
 class AnalyticsService {
   public:
     virtual ~AnalyticsService() = default;
+    virtual bool present() const { return true; }
     // Sends one event, unless the player declined consent: then nothing is sent at all.
     void custom_event(const std::string& name, const AnalyticsEntries& entries) {
         if (allowed_) send(name, entries);
@@ -83,12 +87,14 @@ class ShareService {
 class LinkOpener {
   public:
     virtual ~LinkOpener() = default;
+    virtual bool present() const { return true; }
     virtual void open(const std::string& url) = 0;
 };
 
 class AppQuit {
   public:
     virtual ~AppQuit() = default;
+    virtual bool present() const { return true; }
     virtual void quit() = 0;
     virtual bool quit_requested() const = 0;
 };
@@ -180,13 +186,77 @@ class FlagQuit : public AppQuit {
     bool requested_ = false;
 };
 
-// The process's services. A null pointer means "not present" and the game skips the call.
+// --- Where nothing serves one ------------------------------------------------------------------
+
+class NoAds final : public AdService {
+  public:
+    bool present() const override { return false; }
+    void show_interstitial() override {}
+    void show_top_banner() override {}
+    void hide_banner() override {}
+    bool rewarded_ready() const override { return false; }
+    // No video plays, so the reward never comes.
+    void show_rewarded(std::function<void()>) override {}
+};
+
+class NoAnalytics final : public AnalyticsService {
+  public:
+    bool present() const override { return false; }
+
+  protected:
+    void send(const std::string&, const AnalyticsEntries&) override {}
+};
+
+class NoShare final : public ShareService {
+  public:
+    bool available() const override { return false; }
+    void share_text(const std::string&, const std::string&, const std::string&) override {}
+};
+
+class NoLinks final : public LinkOpener {
+  public:
+    bool present() const override { return false; }
+    void open(const std::string&) override {}
+};
+
+class NoQuit final : public AppQuit {
+  public:
+    bool present() const override { return false; }
+    void quit() override {}
+    bool quit_requested() const override { return false; }
+};
+
+// One service: never null. Given nothing (or null), it holds the no-op stand-in.
+template <typename T, typename None>
+class ServiceSlot {
+  public:
+    ServiceSlot() : service_(std::make_unique<None>()) {}
+    ServiceSlot& operator=(std::unique_ptr<T> service) {
+        service_ = service ? std::move(service) : std::make_unique<None>();
+        return *this;
+    }
+    void reset() { service_ = std::make_unique<None>(); }
+    T* operator->() const { return service_.get(); }
+    T& operator*() const { return *service_; }
+    T* get() const { return service_.get(); }
+    // Hands the service over; the slot keeps the stand-in.
+    std::unique_ptr<T> take() {
+        auto out = std::move(service_);
+        reset();
+        return out;
+    }
+
+  private:
+    std::unique_ptr<T> service_;
+};
+
+// The game's services, set once where the game is put together (the runner, a test fixture).
 struct Services {
-    std::unique_ptr<AdService> ads;
-    std::unique_ptr<AnalyticsService> analytics;
-    std::unique_ptr<ShareService> share;
-    std::unique_ptr<LinkOpener> links;
-    std::unique_ptr<AppQuit> quit;
+    ServiceSlot<AdService, NoAds> ads;
+    ServiceSlot<AnalyticsService, NoAnalytics> analytics;
+    ServiceSlot<ShareService, NoShare> share;
+    ServiceSlot<LinkOpener, NoLinks> links;
+    ServiceSlot<AppQuit, NoQuit> quit;
 
     // Headless set: HeadlessAds, RecordingAnalytics writing "analytics.jsonl" into data_dir (when
     // not empty), RecordingShare, RecordingLinks, FlagQuit.
