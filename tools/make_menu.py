@@ -644,7 +644,7 @@ def name_panel():
         ]),
         node("avatars", [rect((0, 0.36), (1, 0.62))], choices),
         node("entry", [rect((0.08, 0.2), (0.7, 0.32)), image(WHITE),
-                       {"class": "TextEntry", "placeholder": "Type your name"},
+                       {"class": "TextEntry", "placeholder": "Type your name", "max_length": 24},
                        text("", 30, DARK_TEXT, "left")]),
         node("ok", [rect((0.74, 0.2), (0.92, 0.32)), image(GOOD), hide,
                     button_comp([bind(NAME_PANEL, "Profile", "ChooseBtn_pressed"),

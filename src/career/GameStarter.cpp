@@ -8,6 +8,7 @@
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
 #include "core/Modes.h"
+#include "core/Ranges.h"
 #include "core/SavedKeys.h"
 #include "garage/CarSelection.h"
 #include "platform/anim/Animator.h"
@@ -28,7 +29,7 @@ void GameStarter::on_create() {
     player_no = GameManger::gun_no;
     // A mode whose levels this start-up does not build keeps the level the scene gives.
     if (const modes::Mode* mode = modes::find(mode_); mode && mode->built_by_starter)
-        level_no = saved::get_int(mode->level_key);
+        level_no = ranges::level_to_play(mode->level_key, saved::get_int(mode->level_key));
     set_shown(GameTime, false);
     set_shown(callPanel, false);
     set_shown(showLevelno, false);

@@ -1,6 +1,7 @@
 #include "LevelGrid.h"
 
 #include "MenuHelpers.h"
+#include "core/Ranges.h"
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 
@@ -10,7 +11,7 @@ void LevelGrid::show_grid() {
 }
 
 void LevelGrid::Active_level() {
-    temp = saved::get_int(unlock_key());
+    temp = ranges::open_up_to(unlock_key(), saved::get_int(unlock_key()));
     logging::debug(class_name(), ": ", unlock_key(), " ", temp);
     // The last level is drawn like the others, so it opens (and is animated as the frontier)
     // once the level before it is won or a video unlocks it.

@@ -6,6 +6,7 @@
 #include "GarageHelpers.h"
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
+#include "platform/ui/Ui.h"
 
 using garage::set_shown;
 
@@ -34,7 +35,9 @@ void Profile::UpdateAvater() {
     const std::int32_t avatar = saved::get_int(key::setavater);
     if (avatar < 0 || static_cast<size_t>(avatar) >= SelectedGlowAvatarImage.size())
         logging::warn("Profile: saved avatar ", avatar, " is not one of the avatars");
-    garage::set_label(DisplayText, saved::store().get_string(key::username));
+    // A save from before the limit may hold a longer name: it is shown cut, and kept as saved.
+    garage::set_label(DisplayText, engine::first_characters(
+                                       saved::store().get_string(key::username), kMaxNameLength));
     for (size_t i = 0; i < DisplayAvatarImage.size(); ++i)
         set_shown(DisplayAvatarImage[i], is_saved_avatar(i));
 }
@@ -55,7 +58,7 @@ void Profile::SelectAvater(int index) {
 void Profile::ChooseBtn_pressed() {
     engine::Object* entry = userName.get();
     if (!entry) logging::warn("Profile: no name entry; saving an empty name");
-    PlayerName = typed_text(entry);
+    PlayerName = engine::first_characters(typed_text(entry), kMaxNameLength);
     saved::store().set_string(key::username, PlayerName);
     UpdateAvater();
     saved::set_int(key::openusername_Panel, 1);

@@ -11,6 +11,10 @@
 
 class Profile : public engine::Component {
   public:
+    // Names are kept to this many characters: the profile, the menu and the race's name plates
+    // have room for them, and a longer text typed or pasted is cut here as it is saved.
+    static constexpr int kMaxNameLength = 24;
+
     std::string PlayerName;
     // The name entry; its TextEntry (or, failing that, its Text) holds what the player typed.
     engine::ObjRef userName;

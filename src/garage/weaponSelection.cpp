@@ -54,8 +54,11 @@ void weaponSelection::off_players() {
 
 void weaponSelection::active_gun() {
     current_gun = saved::get_int(key::gun_no);
-    if (current_gun < 1 || static_cast<size_t>(current_gun) >= guns.size())
-        logging::warn("weaponSelection: saved vehicle ", current_gun, " is not in the list");
+    if (guns.size() >= 2 && (current_gun < 1 || static_cast<size_t>(current_gun) >= guns.size())) {
+        logging::warn("weaponSelection: saved vehicle ", current_gun,
+                      " is not in the list; showing vehicle 1");
+        current_gun = 1;
+    }
     set_shown(garage::entry(players, current_gun), true);
     schedule("Particle_Play", 0.4f);
     set_shown(garage::entry(specsPanel, current_gun), true);
@@ -67,8 +70,7 @@ void weaponSelection::active_gun() {
 void weaponSelection::next_click() {
     const auto n = static_cast<std::int32_t>(guns.size());
     if (n < 2) return;
-    temp = temp + 1;
-    if (temp >= n) temp = 1;
+    temp = temp >= 1 && temp < n - 1 ? temp + 1 : 1;
     show_browsed();
 }
 

@@ -7,6 +7,7 @@
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
 #include "core/Modes.h"
+#include "core/Ranges.h"
 #include "core/SavedKeys.h"
 #include "frontend/Loading.h"
 #include "platform/log/Log.h"
@@ -280,12 +281,12 @@ void DrivingInterface::next_level() {
     off_all_panels();
     click();
     // Always one more than the unlocked level read before the clamp.
-    store().set_int(unlock_key(), level_no + 1);
+    store().set_int(unlock_key(), ranges::one_more(level_no));
     const char* level_key = modes::row(kind().mode).level_key;
     if (kind().next_from_unlocked)
-        store().set_int(level_key, level_no + 1);
+        store().set_int(level_key, ranges::one_more(level_no));
     else if (GameStarter* starter = GameStarter::instance.get())
-        store().set_int(level_key, starter->level_no + 1);
+        store().set_int(level_key, ranges::one_more(starter->level_no));
     if (GameStarter* starter = GameStarter::instance.get()) starter->initial_level();
     set_shown(loading_panel, true);
 }

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "RacingMode.h"
+#include "core/Coins.h"
 #include "core/GameManager1.h"
 #include "core/GameManger.h"
 #include "core/Modes.h"
+#include "core/Ranges.h"
 #include "core/SavedKeys.h"
 #include "frontend/Loading.h"
 #include "hud/DrivingInterface.h"
@@ -199,12 +201,12 @@ void RaceModeUI::ads_vatach_revive() {
 }
 
 void RaceModeUI::set_value() {
-    store().set_int(key::coins, store().get_int(key::coins) + race_reward());
+    coins::add(race_reward());
 }
 
 void RaceModeUI::reward2() {
     // The race's grant pays R once more; it does not double the balance.
-    store().set_int(key::coins, store().get_int(key::coins) + race_reward());
+    coins::add(race_reward());
 }
 
 void RaceModeUI::set_loader(int scene, bool at_once, float wait) {
@@ -221,7 +223,7 @@ void RaceModeUI::set_loader(int scene, bool at_once, float wait) {
 
 void RaceModeUI::next_btn_pressed() {
     const modes::Mode& row = race_mode();
-    std::int32_t race = store().get_int(row.level_key) + 1;
+    std::int32_t race = ranges::one_more(store().get_int(row.level_key));
     store().set_int(row.level_key, race);
     logging::debug("RaceModeUI: next race ", race);
     if (race <= row.level_count)

@@ -70,10 +70,11 @@ TEST_F(StartUp, LevelSixteenIsBuiltAndSeventeenReturnsToTheMenu) {
     EXPECT_FALSE(bus());
     frames(1);
     EXPECT_EQ(eng_->scene_name(), "Menu");
-    // A broken saved level builds nothing and stays in the scene.
+    // A broken saved level (below 1) plays level 1, so the player is never left without a bus.
     o.level = -2;
     make(o);
-    EXPECT_FALSE(find("/Level"));
+    EXPECT_TRUE(find("/Level"));
+    EXPECT_TRUE(bus());
     frames(2);
     EXPECT_EQ(eng_->scene_name(), "Career");
 }

@@ -4,6 +4,7 @@
 
 #include "GarageTestScene.h"
 #include "garage/Profile.h"
+#include "platform/ui/Ui.h"
 #include "garage/StoreHandling.h"
 #include "garage/inapp_back_controller.h"
 #include "garage/nec_selection.h"
@@ -90,13 +91,14 @@ TEST_F(ProfileTest, ASavedAvatarOutOfRangeShowsAndHighlightsNothing) {
     }
 }
 
-TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTyped) {
+TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
     const std::filesystem::path dir =
         std::filesystem::path(::testing::TempDir()) / "garage_profile_names";
     std::filesystem::remove_all(dir);
     for (const std::string& name :
          {std::string(), std::string("Zoë 🚌"), std::string("'); DROP TABLE progress; --"),
-          std::string("%s %n \\ \" \n"), std::string(10000, 'x'), std::string("a\0b", 3)}) {
+          std::string("%s %n \\ \" \n"), std::string(10000, 'x'), std::string("a\0b", 3),
+          std::string(23, 'x') + "🚌🚌"}) {
         SCOPED_TRACE(name.substr(0, 40));
         make_profile();
         auto saves = ProgressStore::open(dir);
@@ -105,12 +107,13 @@ TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTyped) {
         open();
         component<engine::TextEntry>("/Profile/Name")->set_text(name);
         profile().ChooseBtn_pressed();
-        EXPECT_EQ(profile().PlayerName, name);
-        EXPECT_EQ(text("/Profile/Display"), name);
+        const std::string kept = engine::first_characters(name, Profile::kMaxNameLength);
+        EXPECT_EQ(profile().PlayerName, kept);
+        EXPECT_EQ(text("/Profile/Display"), kept);
         EXPECT_EQ(store().get_int("openusername_Panel"), 1);
         eng_->set_store(nullptr);
         saves.reset();
-        EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), name);
+        EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), kept);
     }
 }
 

@@ -39,9 +39,17 @@ void Text::reflect(ClassBuilder<Text>& c) {
         .field("align", &Text::align);
 }
 
+std::string first_characters(const std::string& text, int characters) {
+    std::size_t end = 0;
+    for (int n = 0; n < characters && end < text.size(); ++n) {
+        ++end;  // past the lead byte, then past its continuation bytes
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    }
+    return text.substr(0, end);
+}
+
 void TextEntry::set_text(const std::string& value) {
-    text = value;
-    if (max_length > 0 && static_cast<int>(text.size()) > max_length) text.resize(max_length);
+    text = max_length > 0 ? first_characters(value, max_length) : value;
     auto bindings = on_changed;
     for (auto& b : bindings) invoke_binding(b);
 }

@@ -59,11 +59,15 @@ class Text : public Component {
 };
 
 // A single-line entry the player types into (the name field).
+// The first `characters` UTF-8 code points of `text` (all of it when shorter), never cutting a
+// character in two.
+std::string first_characters(const std::string& text, int characters);
+
 class TextEntry : public Component {
   public:
     std::string text;
     std::string placeholder;
-    int max_length = 0;  // 0: no limit
+    int max_length = 0;  // in characters (UTF-8 code points); 0: no limit
     std::vector<Binding> on_changed;
 
     // Replaces the text (cut to max_length) and runs the on_changed bindings.

@@ -1,0 +1,19 @@
+#include "Ranges.h"
+
+#include "platform/log/Log.h"
+
+namespace ranges {
+
+std::int32_t level_to_play(const char* key, std::int32_t saved) {
+    if (saved >= 1) return saved;
+    logging::warn("saved \"", key, "\" is ", saved, ", not a level; playing level 1");
+    return 1;
+}
+
+std::int32_t open_up_to(const char* key, std::int32_t saved) {
+    if (saved >= 1) return saved;
+    logging::warn("saved \"", key, "\" is ", saved, "; level 1 stays open");
+    return 1;
+}
+
+}  // namespace ranges

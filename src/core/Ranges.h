@@ -1,0 +1,24 @@
+#pragma once
+// Level and unlock numbers read from the save stay usable whatever the save holds: a number
+// raised by one stops at the integer limit instead of wrapping, and a level to play below 1 is
+// level 1. Each reader still decides what a number past its last level means (the menu, for the
+// level start-ups).
+
+#include <cstdint>
+#include <limits>
+
+namespace ranges {
+
+// `n + 1`, except at the integer limit, where it stays.
+constexpr std::int32_t one_more(std::int32_t n) {
+    return n == std::numeric_limits<std::int32_t>::max() ? n : n + 1;
+}
+
+// The level a start-up plays for a saved chosen level: level 1 for anything below 1 (an absent
+// key, a damaged value). Logs the correction.
+std::int32_t level_to_play(const char* key, std::int32_t saved);
+
+// The highest open level of a grid for a saved unlock value: level 1 is always open.
+std::int32_t open_up_to(const char* key, std::int32_t saved);
+
+}  // namespace ranges
