@@ -52,9 +52,10 @@ def level_rows():
 
 # --- The way from the start to the bay -------------------------------------------------------
 
-def trace(route, radius):
-    """Points every STEP metres along the route: (x, z, heading in radians, turning?)."""
-    x, z, h = 0.0, 0.0, 0.0
+def trace(route, radius, start=(0.0, 0.0, 0.0)):
+    """Points every STEP metres along the route from `start` (x, z, heading): (x, z, heading in
+    radians, turning?)."""
+    x, z, h = start
     pts = [(x, z, h, False)]
     for move, amount in route:
         if move == "straight":
@@ -82,10 +83,13 @@ BUS_HALF = (1.25, 6.0)   # half the bus's width and length
 CONE_CLEARANCE = 2.0     # metres between a cone and the body of a bus that keeps to the way
 
 
-def bus_footprints(pts):
-    """Where the bus's body is at each point of the way: (middle x, z, forward, right)."""
+def bus_footprints(pts, backwards=False):
+    """Where the bus's body is at each point of the way, driven forwards or backwards: (middle x,
+    z, forward, right)."""
     out = []
     for x, z, h, _ in pts:
+        if backwards:
+            h += math.pi
         fwd = (math.sin(h), math.cos(h))
         out.append((x + fwd[0] * REAR_AXLE, z + fwd[1] * REAR_AXLE, fwd, (fwd[1], -fwd[0])))
     return out
@@ -118,10 +122,36 @@ def driving_time(route, radius):
     return seconds
 
 
+REVERSE_RADIUS = 11.0   # the turn backwards into the bay
+REVERSE_LEAD = 6.2      # straight back before it, from where the bus stops past the bay
+REVERSE_GAP = 3.0       # straight back after it, before the bay's mouth
+
+
+def reverse_way(x, z, heading, side):
+    """The way backwards into a bay on `side` of the end (x, z, heading) of the way forwards: the
+    points (travel headings) and the bay's back line (x, z, heading into the bay)."""
+    turn = "left" if side == "right" else "right"
+    pts = trace([("straight", REVERSE_LEAD), (turn, 90)], REVERSE_RADIUS,
+                (x, z, heading + math.pi))
+    cx, cz, eh, _ = pts[-1]
+    pts += trace([("straight", REVERSE_GAP + BAY_LENGTH + 3)], REVERSE_RADIUS, (cx, cz, eh))[1:]
+    ex, ez = at(cx, cz, eh, REVERSE_GAP + BAY_LENGTH, 0)
+    return pts, (ex, ez, eh)
+
+
+def reversing_time():
+    """Seconds the autopilot takes from where it stops past the bay, backwards into it."""
+    length = REVERSE_LEAD + REVERSE_RADIUS * math.pi / 2 + REVERSE_GAP + BAY_LENGTH
+    return 4.0 + length / 2.2
+
+
 def level_time(row):
     """The countdown: a steady driver's time with the level's slack; the 5 s between entering the
     bay and the win count too, unless the level's approach zone adds its 20 s."""
-    seconds = driving_time(row["route"], row["turn_radius"]) * row["slack"]
+    seconds = driving_time(row["route"], row["turn_radius"])
+    if row.get("reverse"):
+        seconds += reversing_time()
+    seconds *= row["slack"]
     if not row["approach_zone"]:
         seconds += 5
     return int(math.ceil(seconds / 5) * 5)
@@ -215,6 +245,10 @@ def level_template(row):
     radius = row["turn_radius"]
     pts = trace(row["route"], radius)
     ex, ez, eh, _ = pts[-1]                      # the back line of the bay
+    backwards = []
+    if row.get("reverse"):
+        # The way ends past the bay; the bus backs into it from there.
+        backwards, (ex, ez, eh) = reverse_way(ex, ez, eh, row["reverse"])
     width = row["bay_width"]
     bx, bz = at(ex, ez, eh, -BAY_LENGTH / 2, 0)  # the middle of the bay
     children = [node("Start", pos=(0, 0, 0), rot=(0, 0, 0))]
@@ -227,6 +261,11 @@ def level_template(row):
              "links": [{"from": k, "to": k + 1, "one_way": True}
                        for k in range(len(graph_pts) - 1)]}
     children.append(node("Way", [graph]))
+    if backwards:
+        # For the autopilot: where to stop past the bay, and the line its rear axle backs along.
+        children.append(node("PullUp", pos=(pts[-1][0], 0, pts[-1][1])))
+        children.append(node("ReverseWay", [{"class": "WaypointPath", "loop": False,
+                                              "points": [vec(p[0], 0, p[1]) for p in backwards]}]))
 
     # The target bay: its painted outline, the trigger at its far end, the close-up camera, the
     # success effect, and the approach zone of the levels that have one.
@@ -315,7 +354,7 @@ def level_template(row):
     corridor = row["corridor"]
     if corridor:
         half = corridor / 2
-        sweep = bus_footprints(pts)
+        sweep = bus_footprints(pts) + bus_footprints(backwards, backwards=True)
         total = len(pts) - 1
         for k in range(int(CONE_STEP / STEP), total, int(CONE_STEP / STEP)):
             x, z, h, _ = pts[k]
@@ -361,8 +400,8 @@ def level_template(row):
                            active=True, depth=-1))
 
     # The yard: its floor and walls round everything with room to spare.
-    xs = [p[0] for p in pts] + [at(ex, ez, eh, 0, s * span / 2)[0] for s in (-1, 1)]
-    zs = [p[1] for p in pts] + [at(ex, ez, eh, 0, s * span / 2)[1] for s in (-1, 1)]
+    xs = [p[0] for p in pts + backwards] + [at(ex, ez, eh, 0, s * span / 2)[0] for s in (-1, 1)]
+    zs = [p[1] for p in pts + backwards] + [at(ex, ez, eh, 0, s * span / 2)[1] for s in (-1, 1)]
     pad = max(corridor / 2, 4) + 7
     x0, x1, z0, z1 = min(xs) - pad, max(xs) + pad, min(zs) - pad - 4, max(zs) + pad
     # The scene's ground is the yard's asphalt: a floor of its own over it would draw every

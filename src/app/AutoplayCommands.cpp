@@ -8,6 +8,7 @@
 //
 // What "the next place" is depends on the mode: career and snow serve their open stop point,
 // parking drives into the level's bay, the race to its finish.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "career/passangercontroller.h"
 #include "core/Modes.h"
 #include "parking/Parklevels.h"
+#include "platform/path/Path.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
@@ -53,12 +55,51 @@ Object* race_finish() {
     return finish ? &finish->object() : nullptr;
 }
 
-// The bay of the parking level in play.
+// The bay of the parking level in play; in a level that is backed into, the place past the bay
+// where the bus stops first ("PullUp", with the line backwards beside it as "ReverseWay").
 Object* parking_bay() {
     GameStarter* starter = GameStarter::instance.get();
     Object* level = starter ? starter->temp_level.get() : nullptr;
-    Parklevels* bay = level ? level->get_component_in_children<Parklevels>() : nullptr;
+    if (!level) return nullptr;
+    if (Object* pull_up = level->find_child("PullUp")) return pull_up;
+    Parklevels* bay = level->get_component_in_children<Parklevels>();
     return bay ? &bay->object() : nullptr;
+}
+
+// The line to back along from a goal, if the goal is a place to back from.
+const WaypointPath* backing_line(Object& goal) {
+    Object* level = goal.parent();
+    Object* way = level && goal.name() == "PullUp" ? level->find_child("ReverseWay") : nullptr;
+    return way ? way->get_component<WaypointPath>() : nullptr;
+}
+
+// The controls that back the bus's rear axle along a line at walking pace: pure pursuit with the
+// axle leading, which steers the same way as forwards (a right lock swings the rear right).
+DriveCommand backing_controls(const Polyline& line, VehicleController& vehicle) {
+    constexpr float kDegrees = 180.0f / 3.14159265f;
+    constexpr float kPace = 7;  // km/h backwards
+    Object& bus = vehicle.object();
+    Vec3 forward = bus.rotation().forward();
+    forward.y = 0;
+    forward = forward.normalized();
+    Vec3 right{forward.z, 0, -forward.x};
+    Vec3 rear = bus.position() + forward * vehicle.rear_axle();
+    float s = line.project(rear);
+    constexpr float kAhead = 7;
+    float at = s + kAhead;
+    Vec3 target = at <= line.length() ? line.at(at)
+                                      : line.at(line.length()) +
+                                            line.direction(line.length()) * (at - line.length());
+    Vec3 to = target - rear;
+    to.y = 0;
+    float reach = std::max(to.length(), 1.0f);
+    float side = dot(to, right) / reach;
+    float angle = std::atan(2 * vehicle.wheelbase() * side / reach) * kDegrees;
+    float limit = vehicle.steer_limit(vehicle.speed_kmh);
+    DriveCommand c;
+    c.steer = limit > 0 ? std::clamp(angle / limit, -1.0f, 1.0f) : 0;
+    c.throttle = vehicle.speed_kmh > -kPace ? -0.45f : 0;
+    return c;
 }
 
 // The goal of the modes whose levels have no stops; the modes with stops serve the open stop.
@@ -150,13 +191,30 @@ class LevelPlayer {
             play->click();
             return false;
         }
+        auto& held = VehicleController::held_input(engine::engine());
         Object* bus = engine::engine().find_with_tag("Player");
-        if (!bus || frozen(*bus)) return false;
+        if (!bus || frozen(*bus)) {
+            held.reset();
+            return false;
+        }
+        if (!backing_.empty()) {
+            if (auto* vehicle = bus->get_component<VehicleController>())
+                held = backing_controls(backing_, *vehicle);
+            return false;
+        }
         Object* target = goal_();
         if (!target) return false;
         auto* pilot = bus->get_component<Autopilot>();
         if (!pilot) pilot = bus->add_component<Autopilot>();
-        if (target == target_.get() && pilot->engaged()) return false;
+        if (target == target_.get() && pilot->engaged()) {
+            // Stopped where the level is backed into from: hand over to the backing controls.
+            const WaypointPath* way = backing_line(*target);
+            if (way && pilot->state() == Autopilot::State::arrived) {
+                pilot->stop();
+                backing_ = way->line();
+            }
+            return false;
+        }
         target_ = target;
         if (!pilot->drive_to(*target)) {
             error = "no road leads from " + bus->path() + " to " + target->path();
@@ -169,6 +227,7 @@ class LevelPlayer {
     int mode_;
     NextGoal goal_;
     ObjRef target_;
+    Polyline backing_;
 };
 
 }  // namespace
@@ -192,6 +251,7 @@ std::string autopilot_play(ScriptRunner& runner, ScriptArgs& args) {
     std::string error;
     double start = runner.game().engine().time();
     bool ended = runner.run_until(limit, [&] { return player.step(error); });
+    VehicleController::held_input(runner.game().engine()).reset();
     if (!error.empty()) return "autopilot play: " + error;
     if (!ended) return "autopilot play: the level did not end within " + number_text(limit) + " s";
     runner.out() << "autopilot play: won after "
