@@ -165,10 +165,13 @@ def traffic_light(kit, k, lane_point, ahead, block_centre, lighting_time):
     lamps = [("Red", "#ff2a1a", 6.15), ("Yellow", "#ffc21a", 5.35), ("Green", "#2aff5a", 4.55)]
     head = [kit.shape("box", (1.0, 2.6, 0.5), "#1c1f24", (arm_x, 5.35, 0))]
     # Square lamps: a box is a dozen triangles, a sphere hundreds, and the window draws them all.
-    head += [kit.shape("box", (0.62, 0.62, 0.1), dark, (arm_x, y, 0.27))
-             for (_n, _c, y), dark in zip(lamps, ["#4a1512", "#4a3a10", "#123f1c"])]
-    children = [kit.node(name, [kit.shape("box", (0.66, 0.66, 0.12), colour, (arm_x, y, 0.3),
-                                          "emissive")], active=name == "Green")
+    # Lamps on both faces of the head: the cars see one side, the bus often the other.
+    head += [kit.shape("box", (0.62, 0.62, 0.1), dark, (arm_x, y, face * 0.27))
+             for (_n, _c, y), dark in zip(lamps, ["#4a1512", "#4a3a10", "#123f1c"])
+             for face in (1, -1)]
+    children = [kit.node(name, [kit.shape("box", (0.66, 0.66, 0.12), colour,
+                                          (arm_x, y, face * 0.3), "emissive")
+                                for face in (1, -1)], active=name == "Green")
                 for name, colour, y in lamps]
     children.append(kit.node("StopLine", [
         {"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
