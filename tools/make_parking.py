@@ -385,13 +385,15 @@ def level_template(row):
 
     # The near-bay camera: high over the bay's mouth, while the bus's marker is in the last
     # stretch before the bay.
-    approach_len = 38.0
+    # Backing in, it stands higher and further back, to take in where the bus stops past the bay.
+    approach_len = 44.0 if backwards else 38.0
+    height, back_off, fov = (28, 10, 60) if backwards else (20, 4, 50)
     ax, az = at(ex, ez, eh, -approach_len / 2, 0)
     children.append(node("NearBay", [
         box_collider((span, 6, approach_len), (0, 3, 0), trigger=True),
         {"class": "BusPark", "PickPointcamera": "NearBayCamera"}],
-        [camera("NearBayCamera", (0, 20, -approach_len / 2 - 4), (0, 0, approach_len / 2 - 6),
-                50)],
+        [camera("NearBayCamera", (0, height, -approach_len / 2 - back_off),
+                (0, 0, approach_len / 2 - 8), fov)],
         pos=(ax, 0, az), rot=(0, deg(eh), 0)))
 
     # Seen when the bus is gone (after a failure): the yard from high over its start.
