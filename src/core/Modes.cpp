@@ -136,7 +136,10 @@ std::vector<std::string> check_level_list(const std::string& levels_json) {
                                std::to_string(m.level_count));
     }
     if (data.contains("modes") && data["modes"].is_object()) {
-        for (const auto& [mode, entry] : data["modes"].items()) {
+        for (const auto& item : data["modes"].items()) {
+            // Named copies, not structured bindings: a lambda below uses them (clang 14).
+            const std::string mode = item.key();
+            const auto& entry = item.value();
             const Mode* m = mode_named(mode);
             if (!m) {
                 problems.push_back("the level list describes mode \"" + mode +
