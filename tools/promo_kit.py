@@ -6,7 +6,7 @@ from scene_kit import bind, read_data, text
 TILE_W, TILE_H = 260, 84      # one game tile, reference pixels
 TITLE_H = 30
 STRIP_W, STRIP_H = TILE_W + 20, TILE_H + TITLE_H + 24
-PANEL = "#0f1d33e6"
+PANEL = "#1b3358f0"
 MUTED = "#b8c7dd"
 WHITE = "#ffffff"
 ACCENT = "#f5a623"
@@ -54,7 +54,7 @@ def strip(name, box, games, ops, link_fields):
             {"class": "Image", "color": game["color"]},
             {"class": "Button", "on_click": [bind("../../..", "Cross_Promotion", op)]}], [
             label("title", game["title"], rect((0, 0.45), (1, 1)), 24),
-            label("tagline", game["tagline"], rect((0, 0.05), (1, 0.45)), 16)]))
+            label("tagline", game["tagline"], rect((0, 0.05), (1, 0.45)), 14)]))
     content = node("content", [rect((0, 0), (0, 1), (0, 0), (TILE_W * len(games), 0))], tiles)
     promo = {"class": "Cross_Promotion", "content": "window/content",
              "Button_positions": [vec(-TILE_W * k, 0) for k in range(len(games))]}

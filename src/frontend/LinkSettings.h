@@ -11,13 +11,6 @@ class LinkSettings : public engine::Component {
     std::string developer_store_page;
     std::string game_store_page;
     std::string privacy_policy;
-    // The cross-promotion strip: three buttons in the menu, three on gameplay panels.
-    std::string Cp_MM_Button_1_Link;
-    std::string Cp_MM_Button_2_Link;
-    std::string Cp_MM_Button_3_Link;
-    std::string Cp_Gp_Button_1_Link;
-    std::string Cp_Gp_Button_2_Link;
-    std::string Cp_Gp_Button_3_Link;
 
     void on_create() override { instance = this; }
 

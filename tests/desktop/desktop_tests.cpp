@@ -422,7 +422,13 @@ TEST_F(DesktopMenu, PanelsKeepTheirButtonsApartAndClearOfTheBanner) {
             auto items = render::layout_ui(scene(), w, h);
             float banner = 60 * std::min(w / 1280.0f, h / 720.0f);
             std::vector<const render::UiItem*> buttons;
+            std::vector<render::UiItem> seen;
             for (auto& it : items) {
+                // What shows of it: a strip's tiles slide behind their window.
+                seen.push_back(it);
+                seen.back().rect = it.shown();
+            }
+            for (auto& it : seen) {
                 bool button = it.object->get_component<Button>() != nullptr;
                 bool coins = it.object->path() == "/Canvas/top_bar/balance";
                 if ((!button && !coins) || it.rect.w <= 0 || it.rect.h <= 0) continue;

@@ -68,6 +68,10 @@ bool usable(const engine::Button* b) {
 
 }  // namespace
 
+Rect UiItem::shown() const {
+    return clipped ? intersect(rect, clip) : rect;
+}
+
 std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height) {
     std::vector<std::pair<engine::Canvas*, Object*>> canvases;
     for (auto& root : scene.roots()) find_canvases(*root, canvases);

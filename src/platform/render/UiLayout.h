@@ -31,6 +31,8 @@ struct UiItem {
     bool visible_at(float px, float py) const {
         return rect.contains(px, py) && (!clipped || clip.contains(px, py));
     }
+    // The part of the window that shows it (empty when its mask hides it all).
+    Rect shown() const;
 };
 
 // Every shown element under every active Canvas, in drawing order: canvases by sort_order, then
