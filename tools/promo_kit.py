@@ -6,7 +6,7 @@ from scene_kit import bind, read_data, text
 TILE_W, TILE_H = 260, 84      # one game tile, reference pixels
 TITLE_H = 30
 STRIP_W, STRIP_H = TILE_W + 20, TILE_H + TITLE_H + 24
-PANEL = "#1b3358f0"
+PANEL = "#1b3358"
 MUTED = "#b8c7dd"
 WHITE = "#ffffff"
 ACCENT = "#f5a623"

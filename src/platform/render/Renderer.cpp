@@ -762,6 +762,7 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
     for (size_t i = first; i < items_.size(); ++i) {
         const UiItem& item = items_[i];
         Object& o = *item.object;
+        if (item.clipped && (item.shown().w <= 0 || item.shown().h <= 0)) continue;  // all hidden
         // Masked elements draw through the scissor; a change of clip draws what is batched first.
         if (item.clipped != scissor ||
             (item.clipped && (item.clip.x != scissor_rect.x || item.clip.y != scissor_rect.y ||
