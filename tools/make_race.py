@@ -427,7 +427,10 @@ def level_template(race, plan, rng):
 def cutscene():
     cam = {"class": "Camera", "field_of_view": 55, "near_clip": 2, "far_clip": 2500,
            "background": EVENING["sky"]}
-    obj = node("race_cutscene", [cam], [
+    # A finger drag looks around from the view above (CamMovement turns the camera inside the
+    # cut-scene, which the race set-up points at the course).
+    obj = node("race_cutscene", [], [
+        node("look", [cam, {"class": "CamMovement"}]),
         node("Overlay", [{"class": "Canvas", "sort_order": 2}], [
             node("band", [rect((0, 0.05), (1, 0.17)), image("#0f1d33cc")], [
                 label("title", "GET READY", rect((0, 0.45), (1, 1)), 40, ACCENT),

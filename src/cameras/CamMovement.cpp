@@ -6,7 +6,7 @@
 void CamMovement::on_create() {
     xAngle = 0;
     yAngle = 0;
-    object().set_rotation({});
+    object().set_local_rotation({});
 }
 
 void CamMovement::on_frame() {
@@ -25,8 +25,8 @@ void CamMovement::on_frame() {
     secondpoint = {touch.position.x, touch.position.y, 0};
     xAngle = xAngTemp + (secondpoint.x - firstpoint.x) * 180.0f / static_cast<float>(width);
     yAngle = yAngTemp + (secondpoint.y - firstpoint.y) * -90.0f / static_cast<float>(height);
-    // Tilt about the camera's own horizontal axis, then turn about the world's vertical one.
-    object().set_rotation(engine::Quat::axis_angle({0, 1, 0}, xAngle * cameras::kDegrees) *
+    // Tilt about the camera's own horizontal axis, then turn about the vertical one.
+    object().set_local_rotation(engine::Quat::axis_angle({0, 1, 0}, xAngle * cameras::kDegrees) *
                           engine::Quat::axis_angle({1, 0, 0}, yAngle * cameras::kDegrees));
 }
 

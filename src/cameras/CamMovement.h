@@ -1,7 +1,9 @@
 #pragma once
 // Turns a camera in place by dragging the first finger across the screen: the whole width turns
 // the view by 180 degrees, the whole height tilts it by 90. The angles carry over from one touch
-// to the next and are not limited.
+// to the next and are not limited. The orientation is the camera's own, relative to its parent:
+// a camera at the root turns about the world's vertical axis; one inside a rig (a cut-scene
+// placed to look down at the course) looks around from the rig's view.
 
 #include "platform/engine/Engine.h"
 
