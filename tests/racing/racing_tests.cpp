@@ -20,6 +20,7 @@
 #include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 #include "platform/vehicle/Vehicle.h"
+#include "racing/AISpeed.h"
 #include "racing/FinishTrigger.h"
 #include "racing/OpponentSearching.h"
 #include "racing/RaceModeUI.h"
@@ -318,3 +319,21 @@ TEST_F(RaceScene, EveryWinRepeatsItsEventAndPanelChanges) {
 }
 
 }  // namespace
+
+TEST_F(RaceScene, ASpeedZoneSetsOnlyAnAiBusesTopSpeed) {
+    make();
+    run(7.3);
+    engine::Object* ai = eng_->find_with_tag("AI");
+    engine::Object* player = eng_->find_with_tag("Player");
+    ASSERT_TRUE(ai && player);
+    auto* player_ai = player->add_component<engine::AiVehicleController>();
+    player_ai->max_speed = 50;
+    auto* zone = find("/Race")->add_component<AISpeed>();
+    for (float limit : {60.0f, 30.0f}) {
+        zone->Speed = limit;
+        zone->on_trigger_enter(*ai);
+        zone->on_trigger_enter(*player);
+        EXPECT_EQ(ai->get_component<engine::AiVehicleController>()->max_speed, limit);
+        EXPECT_EQ(player_ai->max_speed, 50) << "a body not tagged AI keeps its limit";
+    }
+}
