@@ -192,7 +192,12 @@ class LevelPlayer {
             return false;
         }
         auto& held = VehicleController::held_input(engine::engine());
-        Object* bus = engine::engine().find_with_tag("Player");
+        // Kept between frames: looking the bus up by tag walks the whole scene.
+        Object* bus = bus_.get();
+        if (!bus || !bus->active_in_hierarchy() || bus->tag() != "Player") {
+            bus = engine::engine().find_with_tag("Player");
+            bus_ = ObjRef(bus);
+        }
         if (!bus || frozen(*bus)) {
             held.reset();
             return false;
@@ -227,6 +232,7 @@ class LevelPlayer {
     int mode_;
     NextGoal goal_;
     ObjRef target_;
+    ObjRef bus_;
     Polyline backing_;
 };
 
