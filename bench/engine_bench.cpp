@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/Engine.h"
+#include "platform/store/ProgressStore.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -16,7 +17,7 @@ using nlohmann::json;
 namespace {
 
 class Ticker : public Component {
-public:
+  public:
     std::int32_t ticks = 0;
     std::int32_t step = 1;
     void on_frame() override { ticks += step; }
@@ -42,7 +43,8 @@ void BM_FrameDispatch(benchmark::State& state) {
     ensure_registered();
     Content content;
     content.add_scene("tickers", ticker_scene(static_cast<int>(state.range(0))), true);
-    Engine eng(std::move(content));
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng(std::move(content), *eng_store);
     eng.load_scene_now(0);
     eng.set_time_scale(0);  // no physics steps: only the per-frame dispatch is measured
     eng.frame(1.0 / 60);    // start steps out of the way
@@ -75,9 +77,12 @@ void BM_LoadSceneFile(benchmark::State& state) {
     fs::path root = fs::temp_directory_path() / ("zorvane-bench-" + std::to_string(::getpid()));
     fs::create_directories(root / "scenes");
     std::ofstream(root / "scenes" / "manifest.json") << R"({"build": ["big"]})";
-    std::ofstream(root / "scenes" / "big.json") << ticker_scene(static_cast<int>(state.range(0))).dump(1);
+    std::ofstream(root / "scenes" / "big.json")
+        << ticker_scene(static_cast<int>(state.range(0))).dump(1);
     for (auto _ : state) {
-        Engine eng{Content(root)};  // a new content cache: the file is read and parsed each time
+        auto eng_store = ProgressStore::in_memory();
+        Engine eng{Content(root),
+                   *eng_store};  // a new content cache: the file is read and parsed each time
         benchmark::DoNotOptimize(eng.load_scene_now(0));
     }
     fs::remove_all(root);

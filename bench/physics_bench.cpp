@@ -29,7 +29,9 @@ namespace {
 
 std::unique_ptr<Engine> proving_ground() {
     register_all_classes();
-    auto eng = std::make_unique<Engine>(Content(default_content_dir()));
+    // The runs share one save; none of them writes to it.
+    static const auto store = ProgressStore::in_memory();
+    auto eng = std::make_unique<Engine>(Content(default_content_dir()), *store);
     if (!eng->load_scene_now("proving_ground")) return nullptr;
     return eng;
 }
@@ -173,7 +175,8 @@ void CityTraffic(benchmark::State& state) {
     int per_block = static_cast<int>(state.range(1));
     Content content(default_content_dir());
     content.add_scene("traffic", traffic_city(blocks, per_block));
-    Engine eng(std::move(content));
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng(std::move(content), *eng_store);
     if (!eng.load_scene_now("traffic")) {
         state.SkipWithError("the traffic scene does not load");
         return;
@@ -199,8 +202,7 @@ void BusiestLevel(benchmark::State& state) {
     auto store = ProgressStore::in_memory();
     store->set_int(key::mode, 1);
     store->set_int(key::level_no, 16);
-    Engine eng{Content(default_content_dir())};
-    eng.set_store(store.get());
+    Engine eng{Content(default_content_dir()), *store};
     if (!eng.load_scene_now("career")) {
         state.SkipWithError("the career scene does not load");
         return;

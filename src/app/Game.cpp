@@ -53,8 +53,7 @@ Game::Game(const GameOptions& options)
     register_all_classes();
     store_ = ProgressStore::open(options_.data_dir);
     services_ = Services::headless(options_.data_dir);
-    engine_ = std::make_unique<engine::Engine>(engine::Content(options_.content_dir));
-    engine_->set_store(store_.get());
+    engine_ = std::make_unique<engine::Engine>(engine::Content(options_.content_dir), *store_);
     engine_->set_services(&services_);
     install_share(services_.share.take());
     engine_->seed(options_.seed);

@@ -8,6 +8,7 @@
 #include "cameras/CameraRotating.h"
 #include "cameras/Rotate_CharacterByTouch.h"
 #include "platform/input/Input.h"
+#include "platform/store/ProgressStore.h"
 
 void register_camera_classes(engine::Registry& registry);
 
@@ -39,7 +40,9 @@ class CameraTest : public ::testing::Test {
     void make(json objects) {
         engine::Content content;
         content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
-        eng_ = std::make_unique<engine::Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<engine::Engine>(std::move(content), *store_);
         ASSERT_TRUE(eng_->load_scene_now(0));
     }
     engine::Object* find(const char* path) { return eng_->scene().find(path); }
@@ -56,6 +59,8 @@ class CameraTest : public ::testing::Test {
         input().touch_end(id, to);
         frame();
     }
+
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
 
     std::unique_ptr<engine::Engine> eng_;
 };

@@ -213,7 +213,8 @@ engine::Engine& CareerScene::make(const LevelOptions& options) {
     content.add_template("bus_locked",
                          {{"name", "bus_locked"}, {"object", bus_template(options_.colliders)}});
     eng_.reset();
-    eng_ = std::make_unique<engine::Engine>(std::move(content));
+    store_ = ProgressStore::in_memory();
+    eng_ = std::make_unique<engine::Engine>(std::move(content), *store_);
     services_.ads.reset();
     if (options_.with_ads) services_.ads = std::make_unique<HeadlessAds>();
     services_.analytics = std::make_unique<RecordingAnalytics>();

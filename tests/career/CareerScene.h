@@ -85,6 +85,7 @@ class CareerScene : public ::testing::Test {
     HeadlessAds* ads() const { return dynamic_cast<HeadlessAds*>(services_.ads.get()); }
 
     Services services_;
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
     std::unique_ptr<engine::Engine> eng_;
     LevelOptions options_;
 };

@@ -25,6 +25,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Synth.h"
 #include "platform/render/UiLayout.h"
+#include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 #include "platform/visual/Visual.h"
 
@@ -55,7 +56,9 @@ class DesktopTest : public ::testing::Test {
     Engine& make(json objects, AudioBackend* audio = nullptr) {
         Content content;
         content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
-        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<Engine>(std::move(content), *store_);
         if (audio) set_audio_backend(*eng_, audio);
         EXPECT_TRUE(eng_->load_scene_now(0));
         return *eng_;
@@ -66,6 +69,8 @@ class DesktopTest : public ::testing::Test {
             if (i.object == find(path)) return &i;
         return nullptr;
     }
+
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
 
     std::unique_ptr<Engine> eng_;
 };

@@ -12,6 +12,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/input/Input.h"
+#include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 
 using namespace engine;
@@ -118,7 +119,9 @@ class EngineTest : public ::testing::Test {
         content.add_scene("other", {{"name", "other"}, {"objects", json::array()}}, true);
         for (auto& [name, obj] : templates.items())
             content.add_template(name, {{"name", name}, {"object", obj}});
-        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<Engine>(std::move(content), *store_);
         EXPECT_TRUE(eng_->load_scene_now(0));
         return *eng_;
     }
@@ -134,6 +137,8 @@ class EngineTest : public ::testing::Test {
         for (auto& [k, v] : extra.items()) o[k] = v;
         return o;
     }
+
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
 
     std::unique_ptr<Engine> eng_;
 };
@@ -319,7 +324,8 @@ TEST_F(EngineTest, ASceneSwitchAskedForDuringActivationIsKept) {
          {"objects",
           json::array({{{"name", "b"}, {"components", json::array({{{"class", "Bouncer"}}})}}})}},
         true);
-    Engine eng(std::move(content));
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng(std::move(content), *eng_store);
     eng.load_scene_now(0);
     auto load = eng.load_scene_async(1);
     eng.frame(1.0 / 60);
@@ -469,7 +475,8 @@ TEST_F(EngineTest, ValidatorReportsEveryKindOfBadReference) {
 TEST_F(EngineTest, ABrokenSceneKeepsTheCurrentOne) {
     Content content;
     content.add_scene("good", {{"name", "good"}, {"objects", json::array({obj("a")})}}, true);
-    Engine eng(std::move(content));
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng(std::move(content), *eng_store);
     ASSERT_TRUE(eng.load_scene_now(0));
     EXPECT_FALSE(eng.load_scene_now(5));
     EXPECT_FALSE(eng.load_scene_now("nowhere"));
@@ -559,7 +566,8 @@ TEST_F(EngineTest, MalformedSceneDataIsReportedNotFatal) {
         std::string all;
         for (auto& e : errors) all += format_error(e) + "\n";
         EXPECT_NE(all.find(c.message), std::string::npos) << c.objects.dump() << "\n" << all;
-        Engine eng(std::move(content));
+        auto eng_store = ProgressStore::in_memory();
+        Engine eng(std::move(content), *eng_store);
         EXPECT_TRUE(eng.load_scene_now(0));  // loads what it can
     }
 }
@@ -581,7 +589,8 @@ TEST_F(EngineTest, FilesThatAreNotJsonAreReportedByTheValidator) {
     EXPECT_NE(all.find("gone.json: /: missing or unreadable"), std::string::npos) << all;
     EXPECT_NE(all.find("junk.json: /: not valid JSON"), std::string::npos) << all;
     EXPECT_EQ(errors.size(), 3u) << all;
-    Engine eng{Content(root)};
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng{Content(root), *eng_store};
     EXPECT_TRUE(eng.load_scene_now(0));
     EXPECT_FALSE(eng.load_scene_now(1));
     EXPECT_EQ(eng.scene_name(), "good");
@@ -593,7 +602,8 @@ TEST_F(EngineTest, ANewEngineStartsEveryClassWideValueAfresh) {
     Probe::instance = probe("/a");
     Probe::counter = 7;
     Input::of(first).touch_begin(0, {1, 2, 0});
-    Engine second{Content()};
+    auto second_store = ProgressStore::in_memory();
+    Engine second{Content(), *second_store};
     EXPECT_EQ(Probe::counter, 0);
     EXPECT_EQ(Probe::instance.get(), nullptr);
     // Each engine keeps its own input.
@@ -640,7 +650,8 @@ TEST_F(EngineTest, ContentIsReadThroughItsSource) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(format_error(errors[0]).rfind("pack:scenes/second.json", 0), 0u)
         << format_error(errors[0]);
-    Engine eng(std::move(content));
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng(std::move(content), *eng_store);
     ASSERT_TRUE(eng.load_scene_now("first"));
     EXPECT_NE(eng.scene().find("/a"), nullptr);
     EXPECT_TRUE(eng.load_scene_now("extra"));

@@ -33,8 +33,7 @@ class Frontend : public ::testing::Test {
     }
 
     Engine& open(Content content, int build_index) {
-        eng_ = std::make_unique<Engine>(std::move(content));
-        eng_->set_store(store_.get());
+        eng_ = std::make_unique<Engine>(std::move(content), *store_);
         eng_->set_services(&services_);
         EXPECT_TRUE(eng_->load_scene_now(build_index));
         return *eng_;

@@ -86,7 +86,8 @@ engine::Engine& GarageScene::make(json objects, json templates, bool with_ads,
     for (auto& [name, object] : templates.items())
         content.add_template(name, {{"name", name}, {"object", object}});
     eng_.reset();
-    eng_ = std::make_unique<engine::Engine>(std::move(content));
+    store_ = next_store_ ? std::move(next_store_) : ProgressStore::in_memory();
+    eng_ = std::make_unique<engine::Engine>(std::move(content), *store_);
     if (with_ads)
         services_.ads = std::make_unique<HeadlessAds>();
     else

@@ -35,10 +35,10 @@ class GarageScene : public ::testing::Test {
     static void SetUpTestSuite();
     void SetUp() override { screen_calls().clear(); }
 
-    // Builds and loads a scene of these objects; templates are {name: OBJECT}. The ad layer is
-    // headless unless `with_ads` is false.
     // A new engine (every class-wide value at its start) with a scene of these objects;
-    // `before_load` runs between the two, where the menu would set class-wide values.
+    // templates are {name: OBJECT}. The ad layer is headless unless `with_ads` is false.
+    // `before_load` runs between the two, where the menu would set class-wide values. The store
+    // is a fresh in-memory one unless use_store() gave another.
     engine::Engine& make(json objects, json templates = json::object(), bool with_ads = true,
                          const std::function<void()>& before_load = {});
     // Loads the scene of the last make() again (a visit of the menu after a level).
@@ -54,8 +54,17 @@ class GarageScene : public ::testing::Test {
     void frames(int count, double dt = 0.1);
     ProgressStore& store() { return eng_->store(); }
     HeadlessAds& ads() { return dynamic_cast<HeadlessAds&>(*services_.ads); }
+    // The store of the next make().
+    void use_store(std::unique_ptr<ProgressStore> store) { next_store_ = std::move(store); }
+    // Ends the engine and closes its store.
+    void close() {
+        eng_.reset();
+        store_.reset();
+    }
 
     Services services_;
+    std::unique_ptr<ProgressStore> next_store_;
+    std::unique_ptr<ProgressStore> store_;
     std::unique_ptr<engine::Engine> eng_;
 };
 

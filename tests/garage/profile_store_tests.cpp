@@ -100,9 +100,8 @@ TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
           std::string("%s %n \\ \" \n"), std::string(10000, 'x'), std::string("a\0b", 3),
           std::string(23, 'x') + "🚌🚌"}) {
         SCOPED_TRACE(name.substr(0, 40));
+        use_store(ProgressStore::open(dir));
         make_profile();
-        auto saves = ProgressStore::open(dir);
-        eng_->set_store(saves.get());
         store().set_int("openusername_Panel", 0);
         open();
         component<engine::TextEntry>("/Profile/Name")->set_text(name);
@@ -111,8 +110,7 @@ TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
         EXPECT_EQ(profile().PlayerName, kept);
         EXPECT_EQ(text("/Profile/Display"), kept);
         EXPECT_EQ(store().get_int("openusername_Panel"), 1);
-        eng_->set_store(nullptr);
-        saves.reset();
+        close();
         EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), kept);
     }
 }

@@ -104,7 +104,9 @@ class ParkingPieces : public ::testing::Test {
         objects[10]["rotation"] = {0, 30, 0};
         engine::Content content;
         content.add_scene("Parking", {{"name", "Parking"}, {"objects", objects}}, true);
-        eng_ = std::make_unique<engine::Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<engine::Engine>(std::move(content), *store_);
         services_.analytics = std::make_unique<RecordingAnalytics>();
         eng_->set_services(&services_);
         eng_->store().set_int("mode", 4);
@@ -128,6 +130,7 @@ class ParkingPieces : public ::testing::Test {
     }
 
     Services services_;
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
     std::unique_ptr<engine::Engine> eng_;
 };
 

@@ -27,8 +27,7 @@ class Physics : public ::testing::Test {
 
     Engine& open(Content content, const std::string& scene) {
         eng_.reset();
-        eng_ = std::make_unique<Engine>(std::move(content));
-        eng_->set_store(store_.get());
+        eng_ = std::make_unique<Engine>(std::move(content), *store_);
         EXPECT_TRUE(eng_->load_scene_now(scene));
         return *eng_;
     }

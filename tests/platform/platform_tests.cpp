@@ -6,6 +6,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
+#include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 
 using namespace engine;
@@ -25,10 +26,13 @@ class PlatformTest : public ::testing::Test {
     Engine& make(json objects) {
         Content content;
         content.add_scene("s", {{"name", "s"}, {"objects", objects}}, true);
-        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<Engine>(std::move(content), *store_);
         eng_->load_scene_now(0);
         return *eng_;
     }
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
     std::unique_ptr<Engine> eng_;
 };
 
@@ -123,7 +127,8 @@ TEST_F(PlatformTest, AudioSourcePlaysWhileActiveAndCountsOneShots) {
 }
 
 TEST(InputTest, FirstTouchGoesThroughItsPhases) {
-    Engine eng{Content()};
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng{Content(), *eng_store};
     Input& in = Input::get();
     EXPECT_EQ(&in, &Input::of(eng));
     in.touch_begin(0, {10, 20, 0});

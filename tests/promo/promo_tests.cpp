@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/services/Services.h"
+#include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 #include "promo/Cross_Promotion.h"
 #include "promo/sharesocial.h"
@@ -28,7 +29,9 @@ class PromoScene : public ::testing::Test {
     void make(json objects) {
         engine::Content content;
         content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
-        eng_ = std::make_unique<engine::Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<engine::Engine>(std::move(content), *store_);
         services_ = Services::headless({});
         services_.share->focus_changed = [this](bool f) { eng_->application_focus_changed(f); };
         eng_->set_services(&services_);
@@ -48,6 +51,7 @@ class PromoScene : public ::testing::Test {
     RecordingLinks& links() { return static_cast<RecordingLinks&>(*services_.links); }
 
     Services services_;
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
     std::unique_ptr<engine::Engine> eng_;
 };
 

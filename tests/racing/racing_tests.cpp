@@ -168,7 +168,8 @@ class RaceScene : public ::testing::Test {
         content.add_template("ai1", {{"name", "ai1"}, {"object", bus("ai1", "AI", true)}});
         content.add_template("cut", {{"name", "cut"}, {"object", obj("cut")}});
         eng_.reset();
-        eng_ = std::make_unique<engine::Engine>(std::move(content));
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<engine::Engine>(std::move(content), *store_);
         services_.analytics = std::make_unique<RecordingAnalytics>();
         eng_->set_services(&services_);
         eng_->seed(seed);
@@ -198,6 +199,7 @@ class RaceScene : public ::testing::Test {
     }
 
     Services services_;
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
     std::unique_ptr<engine::Engine> eng_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
+#include "platform/store/ProgressStore.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -92,7 +93,8 @@ TEST_F(ContentDir, HostileObjectsAreReportedWithFileAndPath) {
         const std::string all = problems(content);
         EXPECT_NE(all.find(c.message), std::string::npos) << c.what << ":\n" << all;
         // The game's loader builds what it can and goes on.
-        Engine eng{Content(root_)};
+        auto eng_store = ProgressStore::in_memory();
+        Engine eng{Content(root_), *eng_store};
         EXPECT_TRUE(eng.load_scene_now(0)) << c.what;
     }
 }
@@ -109,7 +111,8 @@ TEST_F(ContentDir, ObjectsNestedThousandsDeepAreCutAtTheLimit) {
     Content content(root_);
     EXPECT_NE(problems(content).find("nested deeper than 64 levels"), std::string::npos);
 
-    Engine eng{Content(root_)};
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng{Content(root_), *eng_store};
     ASSERT_TRUE(eng.load_scene_now(0));
     int levels = 0;
     for (Object* o = eng.scene().roots().front().get(); o;
@@ -145,7 +148,8 @@ TEST_F(ContentDir, ATemplateThatPlacesItselfIsReportedAndStopped) {
     EXPECT_NE(all.find("template \"loop\" places itself (loop -> loop)"), std::string::npos) << all;
     EXPECT_NE(all.find("places itself (ping -> pong -> ping)"), std::string::npos) << all;
 
-    Engine eng{Content(root_)};
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng{Content(root_), *eng_store};
     ASSERT_TRUE(eng.load_scene_now(0));
     EXPECT_EQ(Placer::placed, 16);  // the nesting limit, then refused
     EXPECT_EQ(eng.scene_name(), "s");
@@ -166,7 +170,8 @@ TEST_F(ContentDir, ManifestWithoutBuildListOrWithPathsIsReported) {
         EXPECT_NE(all.find("scene name \"../outside\" is not a plain file name"), std::string::npos)
             << all;
         EXPECT_NE(all.find("scene name \"a/b\" is not a plain file name"), std::string::npos);
-        Engine eng{Content(root_)};
+        auto eng_store = ProgressStore::in_memory();
+        Engine eng{Content(root_), *eng_store};
         EXPECT_TRUE(eng.load_scene_now(0));
         EXPECT_FALSE(eng.load_scene_now(1));  // never read from outside the scenes folder
         EXPECT_FALSE(eng.load_scene_now("../outside"));

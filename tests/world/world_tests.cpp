@@ -55,8 +55,7 @@ class World : public ::testing::Test {
         Content c(ZORVANE_CONTENT_DIR);
         // The explosion every test car names.
         c.add_template("boom", {{"name", "boom"}, {"object", {{"name", "Boom"}}}});
-        eng_ = std::make_unique<Engine>(std::move(c));
-        eng_->set_store(store_.get());
+        eng_ = std::make_unique<Engine>(std::move(c), *store_);
     }
 
     // Loads a scene of these objects in place of the current one.

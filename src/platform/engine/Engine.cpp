@@ -28,7 +28,8 @@ void WaitFor::await_suspend(Routine::Handle h) const {
     Engine::current().fill_wait(h.promise().wait, kind, seconds, condition);
 }
 
-Engine::Engine(Content content) : content_(std::move(content)) {
+Engine::Engine(Content content, ProgressStore& store)
+    : content_(std::move(content)), store_(store) {
     scene_ = std::make_unique<Scene>("", -1);
     g_current = this;
     Registry::global().reset_class_wide_values();
@@ -54,12 +55,6 @@ Engine& Engine::current() {
 
 bool Engine::has_current() {
     return g_current != nullptr;
-}
-
-ProgressStore& Engine::store() {
-    if (store_) return *store_;
-    if (!fallback_store_) fallback_store_ = ProgressStore::in_memory();
-    return *fallback_store_;
 }
 
 Services& Engine::services() {

@@ -75,7 +75,8 @@ class Engine {
   public:
     static constexpr float kPhysicsStep = 0.02f;
 
-    explicit Engine(Content content);
+    // The store is the saved progress the game reads and writes; it must outlive the engine.
+    Engine(Content content, ProgressStore& store);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -84,9 +85,8 @@ class Engine {
     static Engine& current();
     static bool has_current();
 
-    // --- Services and store (set by the runner; may be absent in unit tests) ---
-    void set_store(ProgressStore* store) { store_ = store; }
-    ProgressStore& store();
+    // --- Services and store (given by the runner) ---
+    ProgressStore& store() { return store_; }
     void set_services(Services* services) { services_ = services; }
     // Always there: until the runner sets the game's, every service is a no-op stand-in.
     Services& services();
@@ -219,8 +219,7 @@ class Engine {
 
     Content content_;
     std::unique_ptr<Scene> scene_;
-    ProgressStore* store_ = nullptr;
-    std::unique_ptr<ProgressStore> fallback_store_;
+    ProgressStore& store_;
     Services* services_ = nullptr;
     std::unique_ptr<Services> no_services_;
     std::vector<System*> systems_;
