@@ -13,6 +13,7 @@
 #include "cameras/CameraRotating.h"
 #include "cameras/Rotate_CharacterByTouch.h"
 #include "platform/input/Input.h"
+#include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 #include "promo/Cross_Promotion.h"
 
@@ -65,10 +66,11 @@ std::unique_ptr<engine::Engine> showcase() {
           {"children", {{{"name", "content"}}}}}});
     engine::Content content;
     content.add_scene("bench", {{"name", "bench"}, {"objects", objects}}, true);
-    auto eng = std::make_unique<engine::Engine>(std::move(content));
+    // The runs share one save; none of them writes to it.
+    static const auto store = ProgressStore::in_memory();
+    auto eng = std::make_unique<engine::Engine>(std::move(content), *store);
     eng->load_scene_now(0);
     for (int i = 0; i < 180; ++i) eng->frame(1.0 / 60);  // past the strip's start delay
-    engine::Input::get().clear();
     engine::Input::get().touch_begin(0, {400, 300, 0});
     eng->frame(1.0 / 60);
     return eng;
