@@ -67,7 +67,7 @@ class AnalyticsService {
 // back when the player returns; the platform reports that to the engine. Stand-ins for the sheet
 // report it through `focus_changed` (wired to the engine by whoever installs them).
 // Implementations: AndroidShare (JNI, src/platform/services/android), DesktopShare (clipboard and
-// a notice, src/platform/render), RecordingShare (headless, below).
+// a notice, src/promo, beside the desktop ad overlays), RecordingShare (headless, below).
 class ShareService {
   public:
     virtual ~ShareService() = default;
