@@ -43,9 +43,11 @@ def label(name, value, box, size, color=WHITE):
     return node(name, [box, text(value, size, color)])
 
 
-def strip(name, box, games, ops, link_fields):
+def strip(name, box, games, ops, link_fields, framed=True):
     """A window onto a row of three game tiles that slides from tile to tile: Cross_Promotion on
-    the strip object moves `window/content` between the stops, one tile apart."""
+    the strip object moves `window/content` between the stops, one tile apart. A framed strip has
+    a panel and a "MORE GAMES" caption; the menu's goes without (it draws every frame, and a
+    software renderer pays for each piece)."""
     tiles = []
     for k, (game, op) in enumerate(zip(games, ops)):
         x = k * TILE_W
@@ -53,17 +55,19 @@ def strip(name, box, games, ops, link_fields):
             rect((0, 0), (0, 1), (x + 6, 4), (x + TILE_W - 6, -4)),
             {"class": "Image", "color": game["color"]},
             {"class": "Button", "on_click": [bind("../../..", "Cross_Promotion", op)]}], [
-            label("title", game["title"], rect((0, 0.45), (1, 1)), 24),
-            label("tagline", game["tagline"], rect((0, 0.05), (1, 0.45)), 14)]))
+            label("title", game["title"], rect((0, 0), (1, 1)), 26)]))
     content = node("content", [rect((0, 0), (0, 1), (0, 0), (TILE_W * len(games), 0))], tiles)
     promo = {"class": "Cross_Promotion", "content": "window/content",
              "Button_positions": [vec(-TILE_W * k, 0) for k in range(len(games))]}
     for field, game in zip(link_fields, games):
         promo[field] = game["link"]
+    window = node("window", [rect((0, 0), (1, 1), (10, 10), (-10, -TITLE_H - 4)),
+                             {"class": "Mask"}], [content])
+    if not framed:
+        return node(name, [box, promo], [window])
     return node(name, [box, {"class": "Image", "color": PANEL}, promo], [
         label("title", "MORE GAMES", rect((0, 1), (1, 1), (0, -TITLE_H - 4), (0, -4)), 18, MUTED),
-        node("window", [rect((0, 0), (1, 1), (10, 10), (-10, -TITLE_H - 4)), {"class": "Mask"}],
-             [content])])
+        window])
 
 
 MENU_OPS = ["Main_Menu_Game_%d_Button_Pressed" % k for k in (1, 2, 3)]
@@ -73,7 +77,7 @@ GAMEPLAY_LINKS = ["Cp_Gp_Button_%d_Link" % k for k in (1, 2, 3)]
 
 
 def menu_strip(box):
-    return strip("cross_promotion", box, data()["menu_games"], MENU_OPS, MENU_LINKS)
+    return strip("cross_promotion", box, data()["menu_games"], MENU_OPS, MENU_LINKS, framed=False)
 
 
 def gameplay_strip():
