@@ -18,7 +18,8 @@ fs::path g_dir;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    logging::set_min_level(static_cast<logging::Level>(static_cast<int>(logging::Level::error) + 1));
+    logging::set_min_level(
+        static_cast<logging::Level>(static_cast<int>(logging::Level::error) + 1));
     // Memory-backed when the machine has it: thousands of saves a second.
     const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
     std::string pattern = (base / "zorvane-fuzz-save-XXXXXX").string();

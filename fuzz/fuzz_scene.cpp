@@ -25,7 +25,8 @@ class MemorySource final : public engine::ContentSource {
     std::vector<std::string> list_folder(const std::string& folder) const override {
         std::vector<std::string> out;
         for (auto& [path, _] : files)
-            if (path.rfind(folder + "/", 0) == 0 && path.find('/', folder.size() + 1) == std::string::npos)
+            if (path.rfind(folder + "/", 0) == 0 &&
+                path.find('/', folder.size() + 1) == std::string::npos)
                 out.push_back(path.substr(folder.size() + 1));
         return out;
     }
@@ -35,7 +36,8 @@ class MemorySource final : public engine::ContentSource {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Past the highest level: the fuzzed content's many problems would only slow the run.
-    logging::set_min_level(static_cast<logging::Level>(static_cast<int>(logging::Level::error) + 1));
+    logging::set_min_level(
+        static_cast<logging::Level>(static_cast<int>(logging::Level::error) + 1));
     register_all_classes();
     return 0;
 }

@@ -30,7 +30,8 @@ bool advances_time(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    logging::set_min_level(static_cast<logging::Level>(static_cast<int>(logging::Level::error) + 1));
+    logging::set_min_level(
+        static_cast<logging::Level>(static_cast<int>(logging::Level::error) + 1));
     std::string pattern = (fs::temp_directory_path() / "zorvane-fuzz-script-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return 1;
     g_dir = pattern;

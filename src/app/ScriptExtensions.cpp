@@ -4,6 +4,7 @@
 void register_vehicle_script_commands();
 void register_desktop_script_commands();
 void register_service_script_commands();
+void register_process_script_commands();
 
 void register_script_extensions() {
     static bool done = false;
@@ -12,4 +13,5 @@ void register_script_extensions() {
     register_vehicle_script_commands();
     register_desktop_script_commands();
     register_service_script_commands();
+    register_process_script_commands();
 }
