@@ -650,3 +650,35 @@ TEST(LevelList, RowsOfEachModeRunFromOneToItsLevelCountAndNameItsSceneAndInterfa
 }
 
 }  // namespace
+
+namespace {
+
+// --- Without an ad layer ---------------------------------------------------------------------
+
+TEST_F(Frontend, WithoutAnAdLayerPlayLevelPlayAndExitGoWhereTheyGoWithOne) {
+    for (bool with_ads : {true, false}) {
+        SCOPED_TRACE(with_ads);
+        services_ = Services::headless({});
+        if (!with_ads) services_.ads = nullptr;  // the no-op stand-in
+        open_game(1);
+        frames(1);
+        press("/Canvas/main_panel/play");
+        EXPECT_TRUE(shown("/Canvas/weapon_panel"));
+        EXPECT_FALSE(shown("/Canvas/main_panel"));
+        press("/Canvas/weapon_panel/next");
+        press("/Canvas/mode_Panel/modes/mode_1/unselected");
+        run(0.6);
+        press("/Canvas/level_panel/page_1/level_1/open");
+        press("/Canvas/level_panel/playBtn");
+        EXPECT_TRUE(shown("/Canvas/loading_panel"));
+
+        open_game(1);
+        frames(1);
+        press("/Canvas/main_panel/exit");
+        EXPECT_TRUE(shown("/Canvas/exit_panel"));
+        auto* ads = dynamic_cast<HeadlessAds*>(services_.ads.get());
+        EXPECT_EQ(ads ? ads->interstitials : 0, with_ads ? 3 : 0);
+    }
+}
+
+}  // namespace

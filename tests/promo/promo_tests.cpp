@@ -8,6 +8,7 @@
 #include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 #include "promo/Cross_Promotion.h"
+#include "promo/DesktopShare.h"
 #include "promo/sharesocial.h"
 
 void register_promo_classes(engine::Registry& registry);
@@ -244,6 +245,53 @@ TEST_F(ShareTest, WithoutASheetNothingOpensAndTheShareStillWaitsForTheFocus) {
     eng_->application_focus_changed(true);
     run(1.0 / 60);
     EXPECT_FALSE(button().isProcessing);
+}
+
+}  // namespace
+
+namespace {
+
+// --- The desktop share sheet ------------------------------------------------------------------
+
+class DesktopShareTest : public PromoScene {
+  protected:
+    void SetUp() override {
+        make(json::array(
+            {{{"name", "Share"},
+              {"components",
+               {{{"class", "Button"}}, {{"class", "sharesocial"}, {"shareButton", "."}}}}}}));
+        auto sheet = std::make_unique<DesktopShare>([this](const std::string& text) {
+            clipboard = text;
+            return true;
+        });
+        sheet->focus_changed = [this](bool f) { eng_->application_focus_changed(f); };
+        desktop = sheet.get();
+        services_.share = std::move(sheet);
+    }
+    std::string clipboard;
+    DesktopShare* desktop = nullptr;
+};
+
+TEST_F(DesktopShareTest, TheMessageGoesOnTheClipboardAndClosingTheNoticeGivesTheFocusBack) {
+    component<engine::Button>("/Share")->click();
+    EXPECT_EQ(clipboard,
+              std::string(sharesocial::kSubject) + "\n\n" + sharesocial::message_body(""));
+    ASSERT_NE(find("/ShareNotice"), nullptr);
+    auto& button = *component<sharesocial>("/Share");
+    EXPECT_FALSE(button.isFocus);
+    run(1);
+    EXPECT_TRUE(button.isProcessing);
+    find("/ShareNotice/Panel/Ok")->get_component<engine::Button>()->click();
+    run(1.0 / 60);
+    EXPECT_EQ(find("/ShareNotice"), nullptr);
+    EXPECT_TRUE(button.isFocus);
+    EXPECT_FALSE(button.isProcessing);
+
+    // Left alone, the notice closes by itself.
+    component<engine::Button>("/Share")->click();
+    run(DesktopShare::kNoticeSeconds + 0.1);
+    EXPECT_EQ(find("/ShareNotice"), nullptr);
+    EXPECT_FALSE(button.isProcessing);
 }
 
 }  // namespace
