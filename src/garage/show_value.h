@@ -26,9 +26,11 @@ class show_value : public engine::Component {
     static void reflect(engine::ClassBuilder<show_value>& c);
 };
 
-namespace engine {
+// `em_value` in scene data: "Coins", "Airstrike" or a number.
 template <>
-struct TypeOf<show_value::Values> {
-    static const TypeOps* get();
+struct engine::EnumNames<show_value::Values> {
+    static constexpr const char* type = "show_value.Values";
+    static constexpr EnumName<show_value::Values> names[] = {{show_value::Coins, "Coins"},
+                                                             {show_value::Airstrike, "Airstrike"}};
+    static constexpr bool any_number = true;
 };
-}  // namespace engine

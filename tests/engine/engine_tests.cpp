@@ -9,11 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "garage/show_value.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/input/Input.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/visual/Visual.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -609,6 +611,35 @@ TEST_F(EngineTest, ANewEngineStartsEveryClassWideValueAfresh) {
     // Each engine keeps its own input.
     EXPECT_EQ(Input::of(first).touch_count(), 1);
     EXPECT_EQ(Input::of(second).touch_count(), 0);
+}
+
+TEST(EnumFieldTest, NamesLoadAndNumbersOnlyWhereTheTypeAllowsThem) {
+    std::vector<LoadError> errors;
+    LoadContext ctx;
+    ctx.errors = &errors;
+    const TypeOps* material = type_of<Material>();
+    Material m = Material::matte;
+    material->load(json("glossy"), &m, ctx);
+    EXPECT_EQ(m, Material::glossy);
+    EXPECT_EQ(material->to_text(&m), "glossy");
+    material->load(json("shiny"), &m, ctx);
+    material->load(json(2), &m, ctx);  // a number is not a material
+    EXPECT_EQ(m, Material::glossy);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].message.find("matte, glossy or emissive"), std::string::npos);
+    EXPECT_TRUE(material->assign(&m, Value::text("emissive")));
+    EXPECT_EQ(material->read(&m).i, 2);
+    EXPECT_FALSE(material->assign(&m, Value::integer(7)));
+
+    // The coin display keeps any 32-bit number, named or not.
+    const TypeOps* values = type_of<show_value::Values>();
+    show_value::Values v = show_value::Coins;
+    values->load(json("Airstrike"), &v, ctx);
+    EXPECT_EQ(v, show_value::Airstrike);
+    values->load(json(5), &v, ctx);
+    EXPECT_EQ(values->to_text(&v), "5");
+    EXPECT_FALSE(values->assign(&v, Value::integer(1LL << 40)));
+    EXPECT_EQ(errors.size(), 2u);
 }
 
 // Content that is not a folder on disk (a phone's packaged assets): files by path, folders listed.

@@ -342,6 +342,65 @@ class BindingOps final : public TypeOps {
 
 }  // namespace
 
+// --- Enums ------------------------------------------------------------------------------------
+
+const EnumOpsBase::Entry* EnumOpsBase::by_name(const std::string& name) const {
+    for (const Entry& e : entries_)
+        if (name == e.name) return &e;
+    return nullptr;
+}
+
+bool EnumOpsBase::allowed(long long v) const {
+    if (!fits(v)) return false;
+    if (any_number_) return true;
+    for (const Entry& e : entries_)
+        if (e.value == v) return true;
+    return false;
+}
+
+std::string EnumOpsBase::choices() const {
+    std::string out;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (i) out += i + 1 == entries_.size() ? " or " : ", ";
+        out += entries_[i].name;
+    }
+    return out;
+}
+
+void EnumOpsBase::load(const json& data, void* value, const LoadContext& ctx) const {
+    if (data.is_string()) {
+        if (const Entry* e = by_name(data.get<std::string>()))
+            set(value, e->value);
+        else
+            ctx.error("unknown value \"" + data.get<std::string>() + "\" (" + choices() + ")");
+        return;
+    }
+    if (any_number_ && data.is_number_integer() && allowed(data.get<long long>())) {
+        set(value, data.get<long long>());
+        return;
+    }
+    ctx.error("expected " + choices() + (any_number_ ? " or a number" : ""));
+}
+
+std::string EnumOpsBase::to_text(const void* value) const {
+    const long long v = get(value);
+    for (const Entry& e : entries_)
+        if (e.value == v) return e.name;
+    return std::to_string(v);
+}
+
+bool EnumOpsBase::assign(void* value, const Value& v) const {
+    if (v.kind == Value::Kind::text) {
+        const Entry* e = by_name(v.s);
+        if (!e) return false;
+        set(value, e->value);
+        return true;
+    }
+    if (v.kind != Value::Kind::integer || !allowed(v.i)) return false;
+    set(value, v.i);
+    return true;
+}
+
 const TypeOps* bool_ops() {
     static BoolOps ops;
     return &ops;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -340,6 +341,88 @@ template <typename E>
 struct TypeOf<std::vector<E>> {
     static const TypeOps* get() {
         static ListOps<E> ops;
+        return &ops;
+    }
+};
+
+// Enum fields. A type is named once, next to its declaration:
+//
+//   template <> struct engine::EnumNames<Material> {
+//       static constexpr const char* type = "Material";
+//       static constexpr EnumName<Material> names[] = {{Material::matte, "matte"}, ...};
+//       static constexpr bool any_number = false;  // true: numbers without a name are kept too
+//   };
+//
+// Scene data gives a value by its name (or, where any number is allowed, by its number); scripts
+// read it as its number and see its name as text, and may set it by either.
+template <typename E>
+struct EnumName {
+    E value;
+    const char* name;
+};
+template <typename E>
+struct EnumNames;
+
+class EnumOpsBase : public TypeOps {
+  public:
+    struct Entry {
+        long long value;
+        const char* name;
+    };
+    Kind kind() const override { return Kind::integer; }
+    std::string type_name() const override { return type_; }
+    void load(const nlohmann::json& data, void* value, const LoadContext& ctx) const override;
+    std::string to_text(const void* value) const override;
+    Value read(const void* value) const override { return Value::integer(get(value)); }
+    bool assign(void* value, const Value& v) const override;
+
+  protected:
+    EnumOpsBase(std::string type, std::vector<Entry> entries, bool any_number)
+        : type_(std::move(type)), entries_(std::move(entries)), any_number_(any_number) {}
+    virtual long long get(const void* value) const = 0;
+    virtual void set(void* value, long long v) const = 0;
+    virtual bool fits(long long v) const = 0;
+
+  private:
+    const Entry* by_name(const std::string& name) const;
+    bool allowed(long long v) const;
+    std::string choices() const;
+
+    std::string type_;
+    std::vector<Entry> entries_;
+    bool any_number_;
+};
+
+template <typename E>
+class EnumOps final : public EnumOpsBase {
+    using U = std::underlying_type_t<E>;
+    static std::vector<Entry> entries() {
+        std::vector<Entry> out;
+        for (const auto& n : EnumNames<E>::names)
+            out.push_back({static_cast<long long>(n.value), n.name});
+        return out;
+    }
+
+  public:
+    EnumOps() : EnumOpsBase(EnumNames<E>::type, entries(), EnumNames<E>::any_number) {}
+
+  protected:
+    long long get(const void* value) const override {
+        return static_cast<long long>(*static_cast<const E*>(value));
+    }
+    void set(void* value, long long v) const override {
+        *static_cast<E*>(value) = static_cast<E>(v);
+    }
+    bool fits(long long v) const override {
+        return v >= static_cast<long long>(std::numeric_limits<U>::min()) &&
+               v <= static_cast<long long>(std::numeric_limits<U>::max());
+    }
+};
+
+template <typename E>
+struct TypeOf<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const TypeOps* get() {
+        static EnumOps<E> ops;
         return &ops;
     }
 };

@@ -8,27 +8,6 @@
 
 namespace engine {
 
-void Shape::on_create() {
-    static const std::pair<const char*, ShapeKind> kinds[] = {{"box", ShapeKind::box},
-                                                              {"cylinder", ShapeKind::cylinder},
-                                                              {"sphere", ShapeKind::sphere},
-                                                              {"capsule", ShapeKind::capsule},
-                                                              {"plane", ShapeKind::plane}};
-    static const std::pair<const char*, Material> materials[] = {
-        {"matte", Material::matte}, {"glossy", Material::glossy}, {"emissive", Material::emissive}};
-    bool known = false;
-    for (auto& [name, k] : kinds)
-        if (kind == name) kind_ = k, known = true;
-    if (!known)
-        logging::warn(object().path(), ": Shape kind '", kind, "' is unknown; drawn as box");
-    known = false;
-    for (auto& [name, m] : materials)
-        if (material == name) material_ = m, known = true;
-    if (!known)
-        logging::warn(object().path(), ": Shape material '", material,
-                      "' is unknown; drawn as matte");
-}
-
 void Shape::reflect(ClassBuilder<Shape>& c) {
     c.field("kind", &Shape::kind)
         .field("size", &Shape::size)

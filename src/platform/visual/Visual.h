@@ -13,28 +13,41 @@ namespace engine {
 enum class ShapeKind { box, cylinder, sphere, capsule, plane };
 enum class Material { matte, glossy, emissive };
 
+template <>
+struct EnumNames<ShapeKind> {
+    static constexpr const char* type = "ShapeKind";
+    static constexpr EnumName<ShapeKind> names[] = {{ShapeKind::box, "box"},
+                                                    {ShapeKind::cylinder, "cylinder"},
+                                                    {ShapeKind::sphere, "sphere"},
+                                                    {ShapeKind::capsule, "capsule"},
+                                                    {ShapeKind::plane, "plane"}};
+    static constexpr bool any_number = false;
+};
+
+template <>
+struct EnumNames<Material> {
+    static constexpr const char* type = "Material";
+    static constexpr EnumName<Material> names[] = {
+        {Material::matte, "matte"}, {Material::glossy, "glossy"}, {Material::emissive, "emissive"}};
+    static constexpr bool any_number = false;
+};
+
 // A simple mesh drawn at its object's place. `size` is the whole extent in world units along x,
 // y and z (a cylinder of size 1, 2, 1 is one unit wide and two high); the object's scale
 // multiplies it. `offset` moves the mesh in the object's own space, so one object can carry a
 // body and, on children, its wheels.
 class Shape : public Component {
   public:
-    std::string kind = "box";  // box, cylinder, sphere, capsule or plane
+    ShapeKind kind = ShapeKind::box;  // "box", "cylinder", "sphere", "capsule" or "plane"
     Vec3 size{1, 1, 1};
     Vec3 offset;
     Color color{0.8f, 0.8f, 0.8f, 1};
-    std::string material = "matte";  // matte, glossy or emissive
+    Material material = Material::matte;  // "matte", "glossy" or "emissive"
 
-    // The parsed kind and material; unknown words read as box and matte (logged once).
-    ShapeKind shape_kind() const { return kind_; }
-    Material material_kind() const { return material_; }
+    ShapeKind shape_kind() const { return kind; }
+    Material material_kind() const { return material; }
 
-    void on_create() override;
     static void reflect(ClassBuilder<Shape>& c);
-
-  private:
-    ShapeKind kind_ = ShapeKind::box;
-    Material material_ = Material::matte;
 };
 
 // The sun: shines along its object's forward direction. The first active one is used.
