@@ -1,4 +1,6 @@
 // The player profile, the store tabs and the back buttons.
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -93,7 +95,8 @@ TEST_F(ProfileTest, ASavedAvatarOutOfRangeShowsAndHighlightsNothing) {
 
 TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
     const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / "garage_profile_names";
+        std::filesystem::path(::testing::TempDir()) /
+        ("garage_profile_names-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     for (const std::string& name :
          {std::string(), std::string("Zoë 🚌"), std::string("'); DROP TABLE progress; --"),
@@ -113,6 +116,7 @@ TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
         close();
         EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), kept);
     }
+    std::filesystem::remove_all(dir);
 }
 
 class StoreTest : public GarageScene {
