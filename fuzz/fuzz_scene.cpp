@@ -11,6 +11,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/log/Log.h"
+#include "platform/store/ProgressStore.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         engine::Content content(source);
         engine::validate_content(content, engine::Registry::global());
     }
-    engine::Engine eng{engine::Content(source)};
+    auto store = ProgressStore::in_memory();
+    engine::Engine eng{engine::Content(source), *store};
     if (eng.load_scene_now(0)) {
         eng.instantiate(engine::TemplateRef{"fuzzed"});
         for (int i = 0; i < 3; ++i) eng.frame(1.0 / 60);
