@@ -404,7 +404,9 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
     ingame = node("ingame_panel", [full], [
         node("GameTime", [centered(0.5, 0.93, 220, 70), text("0", 52, WHITE), {"class": "Timer"}]),
         label("TimeCaption", "TIME", centered(0.5, 0.87, 200, 30), 20, "#b8c7dd"),
-        node("coins", [centered(0.88, 0.93, 200, 50), text("0", 36, ACCENT)]),
+        # The wallet; the level's reward shows on the success panel (`coins_txt`).
+        node("coins", [centered(0.88, 0.93, 200, 50), text("0", 36, ACCENT),
+                       {"class": "show_value", "em_value": "Coins", "text_value": "."}]),
         label("CoinsCaption", "COINS", centered(0.88, 0.87, 200, 30), 20, "#b8c7dd"),
         button("pause", "II", centered(0.05, 0.92, 80, 80), [g("paused_btn_pressed")],
                extra=[{"class": "BackKey"}]),
@@ -460,7 +462,7 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
            "pause_panel": ui + "/pause_panel", "fail_panel": ui + "/fail_panel",
            "level_success": ui + "/level_success", "loading_panel": ui + "/loading_panel",
            "control_active": [ui + "/scheme_panel/mark_%d" % k for k in range(3)],
-           "LevelReward": rewards, "coins_txt": ui + "/ingame_panel/coins:Text",
+           "LevelReward": rewards, "coins_txt": ui + "/level_success/reward:Text",
            "resume_panel": ui + "/resume_panel", "sceneNo": scene_no}
     ui_node = node("UI", [{"class": "Canvas", "sort_order": 1}, gui],
                    [ingame, pause, scheme, resume, fail, success, loading], tag="ingamegui")
@@ -549,9 +551,10 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
         node("Starter", [starter]),
         controls(),
         node("Traffic", children=[part for pair in ambient for part in pair], active=False),
-        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.5, 0.8, 400, 60),
-                        text("Level", 40, ACCENT),
-                        {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
+        # Top left, beside the pause button: clear of the bus and of every panel's buttons.
+        node("Banner", [{"class": "Canvas", "sort_order": 1},
+                        {"class": "ShowLevelNo", "levelno": "/Banner/label:Text"}],
+             [node("label", [centered(0.2, 0.93, 300, 60), text("Level", 40, ACCENT)])]),
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
                       image("#00000066"),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),

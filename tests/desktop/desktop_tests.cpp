@@ -521,6 +521,12 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         closeup->set_active(false);
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));
+        // With every camera gone (the chase camera rides on a bus a result hides), the world is
+        // still drawn from where it was last seen, not left as bare sky.
+        find("/cam")->set_active(false);
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));
+        EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 255}));
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

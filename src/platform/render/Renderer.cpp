@@ -394,18 +394,29 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     });
     camera_seen_ = std::move(seen);
 
-    Color sky = top ? top->background : Color{0.12f, 0.13f, 0.16f, 1};
+    if (top) {
+        last_view_ = {&scene,
+                      scene.name(),
+                      top->object().position(),
+                      top->object().rotation(),
+                      top->field_of_view,
+                      top->near_clip,
+                      top->far_clip,
+                      top->background};
+    }
+    const bool keep_view =
+        !top && last_view_.scene == &scene && last_view_.scene_name == scene.name();
+    Color sky = top || keep_view ? last_view_.background : Color{0.12f, 0.13f, 0.16f, 1};
     if (env && env->fog_density > 0) sky = env->fog_color;
     glClearColor(sky.r, sky.g, sky.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!top) return;
+    if (!top && !keep_view) return;
 
-    Object& eye_obj = top->object();
-    Vec3 eye = eye_obj.position();
-    Mat4 view = view_matrix(eye, eye_obj.rotation());
+    const View& v = last_view_;
+    Vec3 eye = v.eye;
+    Mat4 view = view_matrix(eye, v.rotation);
     float aspect = height > 0 ? static_cast<float>(width) / height : 1;
-    Mat4 view_proj =
-        multiply(perspective(top->field_of_view, aspect, top->near_clip, top->far_clip), view);
+    Mat4 view_proj = multiply(perspective(v.field_of_view, aspect, v.near_clip, v.far_clip), view);
 
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);

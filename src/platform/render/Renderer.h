@@ -94,6 +94,17 @@ class Renderer {
     std::unique_ptr<Fonts> fonts_;
     std::map<std::string, TextTexture> text_cache_;
     std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
+    // The last camera's view in this scene. When every camera goes away (the chase camera rides
+    // on a bus that a level result hides) the world is still drawn from where it last looked.
+    struct View {
+        const engine::Scene* scene = nullptr;
+        std::string scene_name;
+        engine::Vec3 eye;
+        engine::Quat rotation;
+        float field_of_view = 60, near_clip = 0.3f, far_clip = 1000;
+        engine::Color background;
+    };
+    View last_view_;
     std::vector<UiItem> items_;
     std::vector<Piece> pieces_;
     struct Draw {
