@@ -530,7 +530,7 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
     ambient = [traffic_car(k, (k % (GRID - 1), (k * 2) % (GRID - 1)), 7, k % 2 == 1,
                            CAR_COLOURS[(k + 3) % len(CAR_COLOURS)]) for k in range(3)]
     starter = {"class": "GameStarter", "traffic": "/Traffic", "showLevelno": "/Banner",
-               "fadeScreen": "/Fade:Image", "start_panel": "/Start/StartPanel",
+               "fadeScreen": "/Fade:Image", "start_panel": "/Start",
                "No_of_Passenger_in_Level": "/Start/StartPanel/passengers:Text",
                "No_of_Bags_in_Level": "/Start/StartPanel/bags:Text",
                "GivenTime": "/Start/StartPanel/time:Text",
@@ -552,13 +552,16 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
         controls(),
         node("Traffic", children=[part for pair in ambient for part in pair], active=False),
         # Top left, beside the pause button: clear of the bus and of every panel's buttons.
-        node("Banner", [{"class": "Canvas", "sort_order": 1},
-                        {"class": "ShowLevelNo", "levelno": "/Banner/label:Text"}],
-             [node("label", [centered(0.2, 0.93, 300, 60), text("Level", 40, ACCENT)])]),
+        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.2, 0.93, 300, 60),
+                        text("Level", 40, ACCENT),
+                        {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
                       image("#00000066"),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
-        node("Start", [{"class": "Canvas", "sort_order": 2}], [start_panel]),
+        # The start panel with its backdrop, shown and hidden as one: the backdrop dims the level
+        # and takes the taps and the back key, so nothing of the driving panel beneath (pause)
+        # can be reached before play.
+        node("Start", [{"class": "Canvas", "sort_order": 2}, image("#00000040")], [start_panel]),
         call_panel,
         music,
     ] + city(weather, settings["city_seed"])

@@ -12,6 +12,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
 
 using namespace engine;
 
@@ -434,6 +435,11 @@ std::string read_object(const std::string& w, ScriptRunner& runner, ScriptArgs& 
         }
         return bool_text(b->pressable() && b->enabled());
     }
+    if (w == "tappable") {
+        std::string why =
+            ui::why_not_tappable(eng.scene(), *o, ui::kScriptWidth, ui::kScriptHeight);
+        return why.empty() ? "true" : why;
+    }
     if (w == "text") {
         if (auto* tx = o->get_component<Text>()) return tx->text;
         if (auto* te = o->get_component<TextEntry>()) return te->text;
@@ -490,6 +496,15 @@ void register_builtin_readers() {
     add_script_reader("time", "time", "scaled seconds since launch",
                       [](ScriptRunner& r, ScriptArgs&, std::string&) {
                           return number_text(r.game().engine().time());
+                      });
+    add_script_reader("backkey", "backkey",
+                      "the button the back key would press now (the top-most uncovered one with "
+                      "a BackKey), or none",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) -> std::string {
+                          auto items = ui::layout_ui(r.game().engine().scene(), ui::kScriptWidth,
+                                                     ui::kScriptHeight);
+                          Object* o = ui::back_button(items);
+                          return o ? o->path() : "none";
                       });
     add_script_reader("quit", "quit", "whether the game asked to quit",
                       [](ScriptRunner& r, ScriptArgs&, std::string&) {
@@ -559,6 +574,9 @@ void register_builtin_readers() {
         {"tag", "tag SEL", "the object's tag"},
         {"position", "position SEL", "world position, x y z"},
         {"pressable", "pressable SEL", "whether its button takes clicks"},
+        {"tappable", "tappable SEL",
+         "true when a tap at its centre would reach it (as `press` does), else why not: "
+         "\"... is covered by PATH\", not on a canvas, no area"},
         {"text", "text SEL", "a label's or text entry's text (or a text field's value)"},
         {"fill", "fill SEL", "an image's fill amount"},
         {"controller", "controller SEL", "whether its animation controller is enabled"},
@@ -773,7 +791,8 @@ void register_builtin_commands() {
             return error;
         });
     add_script_command("press", "press SEL",
-                       "clicks a button; fails when it is absent, not shown or not pressable",
+                       "taps a button's centre on a 1280x720 screen, as a player would; fails "
+                       "when it is absent, not shown, not pressable or covered (naming the cover)",
                        [](ScriptRunner& r, ScriptArgs& args) -> std::string {
                            std::string error;
                            Object* o = need_object(r.game().engine(), args, error);
@@ -783,7 +802,15 @@ void register_builtin_commands() {
                            if (!o->active_in_hierarchy()) return o->path() + " is not shown";
                            if (!b->pressable() || !b->enabled())
                                return o->path() + " is not pressable";
-                           b->click();
+                           return ui::tap(r.game().engine().scene(), *o, ui::kScriptWidth,
+                                          ui::kScriptHeight);
+                       });
+    add_script_command("back", "back",
+                       "presses the back key (Esc, a phone's back button): the top-most back "
+                       "button nothing covers; nothing happens when there is none",
+                       [](ScriptRunner& r, ScriptArgs&) -> std::string {
+                           ui::press_back_key(r.game().engine().scene(), ui::kScriptWidth,
+                                              ui::kScriptHeight);
                            return "";
                        });
     add_script_command("call", "call CLASS|SEL:CLASS OP [ARG]",

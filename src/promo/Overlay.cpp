@@ -54,8 +54,12 @@ engine::Button* add_button(engine::Object* parent, const std::string& name,
 }
 
 engine::Button* add_close(engine::Object* panel) {
-    return add_button(panel, "Close", "Close", {1, 1, 0}, {-110, -70, 0}, {-10, -10, 0},
-                      {0.8f, 0.2f, 0.2f, 1});
+    engine::Button* close = add_button(panel, "Close", "Close", {1, 1, 0}, {-110, -70, 0},
+                                       {-10, -10, 0}, {0.8f, 0.2f, 0.2f, 1});
+    // The back key closes the overlay too; an overlay over the whole screen keeps it from
+    // reaching anything beneath.
+    close->object().add_component<engine::BackKey>();
+    return close;
 }
 
 }  // namespace overlay

@@ -24,9 +24,10 @@
 #include "platform/render/MixerAudio.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Synth.h"
-#include "platform/render/UiLayout.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/visual/Visual.h"
 
 using namespace engine;
@@ -40,12 +41,6 @@ json rect(json amin, json amax, json omin, json omax) {
             {"anchor_max", amax},
             {"offset_min", omin},
             {"offset_max", omax}};
-}
-
-json button(const std::string& name, json r, bool pressable = true, bool back = false) {
-    json comps = json::array({r, {{"class", "Button"}, {"interactable", pressable}}});
-    if (back) comps.push_back({{"class", "BackKey"}});
-    return {{"name", name}, {"components", comps}};
 }
 
 class DesktopTest : public ::testing::Test {
@@ -64,7 +59,7 @@ class DesktopTest : public ::testing::Test {
         return *eng_;
     }
     Object* find(const std::string& path) { return eng_->scene().find(path); }
-    const render::UiItem* item(const std::vector<render::UiItem>& items, const std::string& path) {
+    const ui::UiItem* item(const std::vector<ui::UiItem>& items, const std::string& path) {
         for (auto& i : items)
             if (i.object == find(path)) return &i;
         return nullptr;
@@ -74,93 +69,6 @@ class DesktopTest : public ::testing::Test {
 
     std::unique_ptr<Engine> eng_;
 };
-
-// A canvas of 1280 x 720 with a bar stretched along the bottom and a centred 200 x 100 box.
-json layout_scene() {
-    return json::array(
-        {{{"name", "UI"},
-          {"components", json::array({{{"class", "Canvas"}}})},
-          {"children",
-           json::array({{{"name", "bar"},
-                         {"components",
-                          json::array({rect({0, 0, 0}, {1, 0, 0}, {10, 0, 0}, {-10, 50, 0})})}},
-                        {{"name", "box"},
-                         {"components", json::array({rect({0.5, 0.5, 0}, {0.5, 0.5, 0},
-                                                          {-100, -50, 0}, {100, 50, 0})})},
-                         {"children", json::array({{{"name", "fill"}}})}}})}}});
-}
-
-TEST_F(DesktopTest, AnchorsHoldAtAnySizeAndAspect) {
-    make(layout_scene());
-    struct Case {
-        int w, h;
-        render::Rect bar, box;
-    };
-    const Case cases[] = {
-        {1280, 720, {10, 0, 1260, 50}, {540, 310, 200, 100}},
-        // Twice the size: everything doubles.
-        {2560, 1440, {20, 0, 2520, 100}, {1080, 620, 400, 200}},
-        // Square window: the reference frame fits the width (scale 1000/1280); the bar still
-        // spans the width and the box stays centred.
-        {1000, 1000, {7.8125f, 0, 984.375f, 39.0625f}, {421.875f, 460.9375f, 156.25f, 78.125f}},
-    };
-    for (const Case& c : cases) {
-        auto items = render::layout_ui(eng_->scene(), c.w, c.h);
-        for (auto [path, want] : {std::pair{"/UI/bar", c.bar}, std::pair{"/UI/box", c.box}}) {
-            const render::UiItem* it = item(items, path);
-            ASSERT_NE(it, nullptr) << path;
-            EXPECT_NEAR(it->rect.x, want.x, 0.01) << path << " at " << c.w << "x" << c.h;
-            EXPECT_NEAR(it->rect.y, want.y, 0.01) << path << " at " << c.w << "x" << c.h;
-            EXPECT_NEAR(it->rect.w, want.w, 0.01) << path << " at " << c.w << "x" << c.h;
-            EXPECT_NEAR(it->rect.h, want.h, 0.01) << path << " at " << c.w << "x" << c.h;
-        }
-        // Without a UiRect an element fills its parent.
-        EXPECT_NEAR(item(items, "/UI/box/fill")->rect.w, c.box.w, 0.01);
-    }
-}
-
-TEST_F(DesktopTest, ScaleShrinksAnElementAndItsChildrenAboutTheCentre) {
-    make(layout_scene());
-    find("/UI/box")->set_local_scale({0.5f, 0.5f, 1});
-    auto items = render::layout_ui(eng_->scene(), 1280, 720);
-    const render::Rect& r = item(items, "/UI/box/fill")->rect;
-    EXPECT_NEAR(r.x, 590, 0.01);
-    EXPECT_NEAR(r.y, 335, 0.01);
-    EXPECT_NEAR(r.w, 100, 0.01);
-    EXPECT_NEAR(r.h, 50, 0.01);
-}
-
-TEST_F(DesktopTest, PointerHitsTheTopMostShownPressableButton) {
-    json full = rect({0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0});
-    make(json::array(
-        {{{"name", "Low"},
-          {"components", json::array({{{"class", "Canvas"}, {"sort_order", 0}}})},
-          {"children", json::array({button("under", full), button("locked", full, false)})}},
-         {{"name", "High"},
-          {"components", json::array({{{"class", "Canvas"}, {"sort_order", 1}}})},
-          {"children", json::array({button("over", full), button("back", full, true, true)})}},
-         // Listed first but drawn under the canvases above: its sort order is lower.
-         {{"name", "Bottom"},
-          {"components", json::array({{{"class", "Canvas"}, {"sort_order", -1}}})},
-          {"children", json::array({button("floor", full, true, true)})}}}));
-    auto hit = [&] {
-        return render::button_at(render::layout_ui(eng_->scene(), 1280, 720), 640, 360);
-    };
-    auto back = [&] { return render::back_button(render::layout_ui(eng_->scene(), 1280, 720)); };
-    EXPECT_EQ(hit(), find("/High/back"));
-    EXPECT_EQ(back(), find("/High/back"));
-    find("/High/back")->set_active(false);
-    EXPECT_EQ(hit(), find("/High/over"));
-    EXPECT_EQ(back(), find("/Bottom/floor"));
-    find("/High")->set_active(false);
-    // "locked" is on top in its canvas but cannot be pressed.
-    EXPECT_EQ(hit(), find("/Low/under"));
-    find("/Low/under")->get_component<Button>()->set_enabled(false);
-    find("/Bottom/floor")->get_component<Button>()->set_pressable(false);
-    EXPECT_EQ(hit(), nullptr);
-    EXPECT_EQ(back(), nullptr);
-    EXPECT_EQ(render::button_at(render::layout_ui(eng_->scene(), 1280, 720), -5, 360), nullptr);
-}
 
 TEST_F(DesktopTest, PanelSwitchShowsAndHidesFromBindings) {
     make(json::array(
@@ -410,7 +318,7 @@ const std::pair<const char*, const char*> kMenuPanels[] = {
 TEST_F(DesktopMenu, EscPressesTheShownPanelsBackButton) {
     for (auto [panel, back] : kMenuPanels) {
         show(panel, true);
-        Object* pressed = render::back_button(render::layout_ui(scene(), 1280, 720));
+        Object* pressed = ui::back_button(ui::layout_ui(scene(), 1280, 720));
         EXPECT_EQ(pressed ? pressed->path() : "", back) << "with " << panel << " shown";
         if (std::string(panel) != "/Canvas/main_panel") show(panel, false);
     }
@@ -424,10 +332,10 @@ TEST_F(DesktopMenu, PanelsKeepTheirButtonsApartAndClearOfTheBanner) {
         for (auto [panel, back] : kMenuPanels) {
             (void)back;
             show(panel, true);
-            auto items = render::layout_ui(scene(), w, h);
+            auto items = ui::layout_ui(scene(), w, h);
             float banner = 60 * std::min(w / 1280.0f, h / 720.0f);
-            std::vector<const render::UiItem*> buttons;
-            std::vector<render::UiItem> seen;
+            std::vector<const ui::UiItem*> buttons;
+            std::vector<ui::UiItem> seen;
             for (auto& it : items) {
                 // What shows of it: a strip's tiles slide behind their window.
                 seen.push_back(it);
@@ -448,7 +356,7 @@ TEST_F(DesktopMenu, PanelsKeepTheirButtonsApartAndClearOfTheBanner) {
             }
             for (size_t i = 0; i < buttons.size(); ++i)
                 for (size_t j = i + 1; j < buttons.size(); ++j) {
-                    const render::Rect &a = buttons[i]->rect, &b = buttons[j]->rect;
+                    const ui::Rect &a = buttons[i]->rect, &b = buttons[j]->rect;
                     // A lock laid exactly over its mode's button is one control, not two.
                     if (a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h) continue;
                     bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y ||

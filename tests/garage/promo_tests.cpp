@@ -1,6 +1,7 @@
 // Interstitials on activation, the revive panel and rewarded videos without an ad layer.
 #include "GarageTestScene.h"
 #include "garage/IdSetter.h"
+#include "platform/ui/UiInput.h"
 #include "promo/OverlayAds.h"
 #include "promo/RewardedVideo.h"
 #include "promo/riveve_ads.h"
@@ -85,6 +86,23 @@ TEST_F(OverlayAdsTest, InterstitialIsAPanelThePlayerCloses) {
     EXPECT_EQ(eng_->scene().roots().size(), 4u);
     press_close(OverlayAds::kInterstitial);
     EXPECT_EQ(find(OverlayAds::kInterstitial), nullptr);
+}
+
+// The pause's interstitial over a paused level: taps and the back key reach the ad only, so the
+// level is not resumed unseen beneath it.
+TEST_F(OverlayAdsTest, InterstitialKeepsTapsAndTheBackKeyFromTheLevelBeneath) {
+    make({obj("Level", {comp("Canvas")}, {obj("resume", {comp("Button"), comp("BackKey")})})});
+    services_.ads = std::make_unique<OverlayAds>(5.0f);
+    services_.ads->show_interstitial();
+    const engine::Scene& scene = eng_->scene();
+    EXPECT_EQ(ui::button_at(ui::layout_ui(scene, 1280, 720), 640, 360), nullptr);
+    EXPECT_NE(ui::tap(scene, *find("/Level/resume"), 1280, 720), "");
+    EXPECT_TRUE(ui::press_back_key(scene, 1280, 720));
+    frames(1);
+    EXPECT_EQ(find(OverlayAds::kInterstitial), nullptr);
+    EXPECT_EQ(find("/Level/resume")->get_component<engine::Button>()->clicks(), 0);
+    EXPECT_TRUE(ui::press_back_key(scene, 1280, 720));
+    EXPECT_EQ(find("/Level/resume")->get_component<engine::Button>()->clicks(), 1);
 }
 
 TEST_F(OverlayAdsTest, BannerIsAStripAcrossTheTop) {

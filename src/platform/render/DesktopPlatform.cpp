@@ -237,10 +237,8 @@ bool DesktopPlatform::set_clipboard(const std::string& text) {
 void DesktopPlatform::pointer_down(int id, float x, float y) {
     if (!engine_) return;
     engine::Input::of(*engine_).touch_begin(id, {x, y, 0});
-    if (pressed_) return;
-    auto items = layout_ui(engine_->scene(), width_, height_);
-    pressed_ = button_at(items, x, y);
-    Object* entry = text_entry_at(items, x, y);
+    pointer_.down(engine_->scene(), width_, height_, x, y);
+    Object* entry = ui::text_entry_at(ui::layout_ui(engine_->scene(), width_, height_), x, y);
     if (entry != focused_.get()) {
         focused_ = entry;
         if (entry)
@@ -255,20 +253,14 @@ void DesktopPlatform::pointer_move(int id, float x, float y) {
 }
 
 void DesktopPlatform::pointer_up(int id, float x, float y) {
-    if (engine_) engine::Input::of(*engine_).touch_end(id, {x, y, 0});
-    Object* down_on = pressed_.get();
-    pressed_ = nullptr;
-    if (!engine_ || !down_on) return;
-    // A click is a press and a release on the same button, as on any button on any screen.
-    auto items = layout_ui(engine_->scene(), width_, height_);
-    if (button_at(items, x, y) != down_on) return;
-    if (auto* b = down_on->get_component<engine::Button>()) b->click();
+    if (!engine_) return;
+    engine::Input::of(*engine_).touch_end(id, {x, y, 0});
+    pointer_.up(engine_->scene(), width_, height_, x, y);
 }
 
 void DesktopPlatform::back_key() {
     if (!engine_) return;
-    if (Object* o = back_button(layout_ui(engine_->scene(), width_, height_)))
-        o->get_component<engine::Button>()->click();
+    ui::press_back_key(engine_->scene(), width_, height_);
 }
 
 void DesktopPlatform::toggle_fullscreen() {
@@ -280,13 +272,13 @@ void DesktopPlatform::toggle_fullscreen() {
 void DesktopPlatform::late_frame() {
     if (!engine_) return;
     audio_->follow_volumes();
-    renderer_->draw(engine_->scene(), width_, height_, pressed_.get(), focused_.get());
+    renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get());
     SDL_GL_SwapWindow(window_);
 }
 
 std::string DesktopPlatform::screenshot(const std::string& path) {
     if (!engine_) return "the window is not attached to a game";
-    renderer_->draw(engine_->scene(), width_, height_, pressed_.get(), focused_.get());
+    renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get());
     std::vector<std::uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -14,6 +14,7 @@
 #include "MixerAudio.h"
 #include "Renderer.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/UiInput.h"
 
 namespace render {
 
@@ -70,7 +71,7 @@ class DesktopPlatform : public engine::System {
     engine::Engine* engine_ = nullptr;
     int width_ = 0, height_ = 0;  // drawable pixels
     bool close_requested_ = false;
-    engine::ObjRef pressed_;  // the button the pointer went down on
+    ui::Pointer pointer_;     // the press and release rule for the mouse and first finger
     engine::ObjRef focused_;  // the text entry being typed into
     bool mouse_down_ = false;
     SDL_GameController* gamepad_ = nullptr;

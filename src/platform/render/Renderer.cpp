@@ -21,6 +21,7 @@ using engine::Color;
 using engine::Object;
 using engine::Quat;
 using engine::Vec3;
+using ui::layout_ui;
 
 namespace {
 

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "UiLayout.h"
 #include "platform/engine/Engine.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/visual/Visual.h"
 
 namespace render {
+
+using ui::Rect;
+using ui::UiItem;
 
 // Column-major 4x4, as GL takes it.
 struct Mat4 {

@@ -76,6 +76,8 @@ void UiRect::reflect(ClassBuilder<UiRect>& c) {
 
 void Mask::reflect(ClassBuilder<Mask>&) {}
 
+void BackKey::reflect(ClassBuilder<BackKey>&) {}
+
 void register_ui_classes(Registry& registry) {
     registry.add<Button>("Button");
     registry.add<Image>("Image");
@@ -84,6 +86,7 @@ void register_ui_classes(Registry& registry) {
     registry.add<Canvas>("Canvas");
     registry.add<UiRect>("UiRect");
     registry.add<Mask>("Mask");
+    registry.add<BackKey>("BackKey");
 }
 
 }  // namespace engine

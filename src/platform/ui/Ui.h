@@ -1,6 +1,6 @@
 #pragma once
-// Renderer-neutral interface elements: what the game sets and the renderer draws. Layout and
-// drawing belong to the renderer; these hold only state.
+// Renderer-neutral interface elements: what the game sets and the renderer draws. These hold
+// only state; where they land and what a tap reaches is UiLayout.h, the press rule UiInput.h.
 
 #include <functional>
 #include <string>
@@ -105,6 +105,13 @@ class UiRect : public Component {
 class Mask : public Component {
   public:
     static void reflect(ClassBuilder<Mask>& c);
+};
+
+// Marks the button that the back key (Esc, a phone's back button) presses while a tap could reach
+// it (UiInput.h).
+class BackKey : public Component {
+  public:
+    static void reflect(ClassBuilder<BackKey>& c);
 };
 
 void register_ui_classes(Registry& registry);

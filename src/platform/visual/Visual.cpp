@@ -28,8 +28,6 @@ void Environment::reflect(ClassBuilder<Environment>& c) {
         .field("snow", &Environment::snow);
 }
 
-void BackKey::reflect(ClassBuilder<BackKey>&) {}
-
 void PanelSwitch::show(Object* target) {
     if (target) target->set_active(true);
 }
@@ -111,7 +109,6 @@ void register_visual_classes(Registry& registry) {
     registry.add<Shape>("Shape");
     registry.add<Light>("Light");
     registry.add<Environment>("Environment");
-    registry.add<BackKey>("BackKey");
     registry.add<PanelSwitch>("PanelSwitch");
     registry.add<StateTween>("StateTween");
 }

@@ -70,12 +70,6 @@ class Environment : public Component {
     static void reflect(ClassBuilder<Environment>& c);
 };
 
-// Marks the button that the Esc key presses (back, pause) while it is shown and pressable.
-class BackKey : public Component {
-  public:
-    static void reflect(ClassBuilder<BackKey>& c);
-};
-
 // Shows and hides objects from button bindings (small menus and test screens).
 class PanelSwitch : public Component {
   public:

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "platform/ui/Ui.h"
-#include "platform/visual/Visual.h"
 
-namespace render {
+namespace ui {
 
 using engine::Object;
 
@@ -62,8 +61,18 @@ void find_canvases(Object& o, std::vector<std::pair<engine::Canvas*, Object*>>& 
     for (auto& child : o.children()) find_canvases(*child, out);
 }
 
-bool usable(const engine::Button* b) {
-    return b && b->enabled() && b->pressable();
+template <typename T>
+T* enabled(const Object& o) {
+    auto* c = o.get_component<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+// The object itself or its nearest ancestor that carries an enabled T.
+template <typename T>
+Object* owner(Object* o) {
+    for (; o; o = o->parent())
+        if (enabled<T>(*o)) return o;
+    return nullptr;
 }
 
 }  // namespace
@@ -83,33 +92,37 @@ std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height)
         float rh = canvas->reference_height > 0 ? canvas->reference_height : 720;
         float base = std::min(width / rw, height / rh);
         Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-        items.push_back({object, screen, base});
-        for (auto& child : object->children()) lay_out(*child, screen, 1, 1, base, items);
+        lay_out(*object, screen, 1, 1, base, items);
     }
     return items;
 }
 
-Object* button_at(const std::vector<UiItem>& items, float x, float y) {
+bool takes_taps(const Object& o) {
+    if (enabled<engine::Button>(o) || enabled<engine::TextEntry>(o)) return true;
+    const auto* image = enabled<engine::Image>(o);
+    return image && image->color.a > 0;
+}
+
+Object* top_at(const std::vector<UiItem>& items, float x, float y) {
     for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->visible_at(x, y) && usable(it->object->get_component<engine::Button>()))
-            return it->object;
+        if (it->visible_at(x, y) && takes_taps(*it->object)) return it->object;
     return nullptr;
+}
+
+Object* button_at(const std::vector<UiItem>& items, float x, float y) {
+    Object* button = owner<engine::Button>(top_at(items, x, y));
+    if (!button || !button->active_in_hierarchy()) return nullptr;
+    return button->get_component<engine::Button>()->pressable() ? button : nullptr;
 }
 
 Object* text_entry_at(const std::vector<UiItem>& items, float x, float y) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        auto* entry = it->object->get_component<engine::TextEntry>();
-        if (entry && entry->enabled() && it->visible_at(x, y)) return it->object;
-    }
+    return owner<engine::TextEntry>(top_at(items, x, y));
+}
+
+const UiItem* item_of(const std::vector<UiItem>& items, const Object* o) {
+    for (const auto& item : items)
+        if (item.object == o) return &item;
     return nullptr;
 }
 
-Object* back_button(const std::vector<UiItem>& items) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (it->object->get_component<engine::BackKey>() &&
-            usable(it->object->get_component<engine::Button>()))
-            return it->object;
-    return nullptr;
-}
-
-}  // namespace render
+}  // namespace ui

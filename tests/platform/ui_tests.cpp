@@ -1,0 +1,233 @@
+// Layout, what a tap reaches, the press rule and the back key: the rules every platform shares.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+json rect(json amin, json amax, json omin, json omax) {
+    return {{"class", "UiRect"},
+            {"anchor_min", amin},
+            {"anchor_max", amax},
+            {"offset_min", omin},
+            {"offset_max", omax}};
+}
+
+const json kFull = rect({0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0});
+// A 200 x 100 box centred on the screen.
+const json kCentre = rect({0.5, 0.5, 0}, {0.5, 0.5, 0}, {-100, -50, 0}, {100, 50, 0});
+
+json button(const std::string& name, json r, bool pressable = true, bool back = false) {
+    json comps = json::array({r, {{"class", "Button"}, {"interactable", pressable}}});
+    if (back) comps.push_back({{"class", "BackKey"}});
+    return {{"name", name}, {"components", comps}};
+}
+
+json element(const std::string& name, json comps, json children = json::array()) {
+    return {{"name", name}, {"components", comps}, {"children", children}};
+}
+
+json canvas(const std::string& name, int order, json children, json extra = json::array()) {
+    json comps = json::array({{{"class", "Canvas"}, {"sort_order", order}}});
+    for (auto& c : extra) comps.push_back(c);
+    return element(name, comps, children);
+}
+
+class UiTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        if (!Registry::global().find("Button")) register_ui_classes(Registry::global());
+    }
+    void make(json objects) {
+        Content content;
+        content.add_scene("s", {{"name", "s"}, {"objects", objects}}, true);
+        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_->load_scene_now(0);
+    }
+    Object* find(const std::string& path) { return eng_->scene().find(path); }
+    std::vector<ui::UiItem> items() { return ui::layout_ui(eng_->scene(), 1280, 720); }
+    const ui::Rect& rect_of(const std::string& path) {
+        static const ui::Rect none;
+        auto all = items();
+        const ui::UiItem* it = ui::item_of(all, find(path));
+        if (!it) {
+            ADD_FAILURE() << path << " is not laid out";
+            return none;
+        }
+        last_ = it->rect;
+        return last_;
+    }
+    Object* hit(float x = 640, float y = 360) { return ui::button_at(items(), x, y); }
+    Object* back() { return ui::back_button(items()); }
+    int clicks(const std::string& path) { return find(path)->get_component<Button>()->clicks(); }
+
+    std::unique_ptr<Engine> eng_;
+    ui::Rect last_;
+};
+
+// A canvas of 1280 x 720 with a bar stretched along the bottom and a centred 200 x 100 box.
+json layout_scene() {
+    return json::array({canvas(
+        "UI", 0,
+        json::array(
+            {element("bar", json::array({rect({0, 0, 0}, {1, 0, 0}, {10, 0, 0}, {-10, 50, 0})})),
+             element("box", json::array({kCentre}), json::array({element("fill", {})}))}))});
+}
+
+TEST_F(UiTest, AnchorsHoldAtAnySizeAndAspect) {
+    make(layout_scene());
+    struct Case {
+        int w, h;
+        ui::Rect bar, box;
+    };
+    const Case cases[] = {
+        {1280, 720, {10, 0, 1260, 50}, {540, 310, 200, 100}},
+        // Twice the size: everything doubles.
+        {2560, 1440, {20, 0, 2520, 100}, {1080, 620, 400, 200}},
+        // Square window: the reference frame fits the width (scale 1000/1280); the bar still
+        // spans the width and the box stays centred.
+        {1000, 1000, {7.8125f, 0, 984.375f, 39.0625f}, {421.875f, 460.9375f, 156.25f, 78.125f}},
+    };
+    for (const Case& c : cases) {
+        auto all = ui::layout_ui(eng_->scene(), c.w, c.h);
+        for (auto [path, want] : {std::pair{"/UI/bar", c.bar}, std::pair{"/UI/box", c.box}}) {
+            const ui::UiItem* it = ui::item_of(all, find(path));
+            ASSERT_NE(it, nullptr) << path;
+            EXPECT_NEAR(it->rect.x, want.x, 0.01) << path << " at " << c.w << "x" << c.h;
+            EXPECT_NEAR(it->rect.y, want.y, 0.01) << path << " at " << c.w << "x" << c.h;
+            EXPECT_NEAR(it->rect.w, want.w, 0.01) << path << " at " << c.w << "x" << c.h;
+            EXPECT_NEAR(it->rect.h, want.h, 0.01) << path << " at " << c.w << "x" << c.h;
+        }
+        // Without a UiRect an element fills its parent.
+        EXPECT_NEAR(ui::item_of(all, find("/UI/box/fill"))->rect.w, c.box.w, 0.01);
+    }
+}
+
+TEST_F(UiTest, ScaleShrinksAnElementAndItsChildrenAboutTheCentre) {
+    make(layout_scene());
+    find("/UI/box")->set_local_scale({0.5f, 0.5f, 1});
+    const ui::Rect& r = rect_of("/UI/box/fill");
+    EXPECT_NEAR(r.x, 590, 0.01);
+    EXPECT_NEAR(r.y, 335, 0.01);
+    EXPECT_NEAR(r.w, 100, 0.01);
+    EXPECT_NEAR(r.h, 50, 0.01);
+}
+
+// A canvas placed by its own UiRect (a banner, a call panel) covers only that rectangle.
+TEST_F(UiTest, ACanvasWithARectSitsWhereItSays) {
+    make(json::array({canvas("Banner", 0, json::array(), json::array({kCentre}))}));
+    const ui::Rect& r = rect_of("/Banner");
+    EXPECT_NEAR(r.x, 540, 0.01);
+    EXPECT_NEAR(r.w, 200, 0.01);
+}
+
+TEST_F(UiTest, WhatCoversAButtonTakesItsTaps) {
+    struct Case {
+        const char* what;
+        json cover;  // drawn over /UI/play, which fills the screen
+        bool reaches_play;
+    };
+    const Case cases[] = {
+        {"a panel's image", element("panel", json::array({kFull, {{"class", "Image"}}})), false},
+        {"a text entry", element("entry", json::array({kCentre, {{"class", "TextEntry"}}})), false},
+        {"a button that cannot be pressed", button("locked", kCentre, false), false},
+        {"a label", element("label", json::array({kCentre, {{"class", "Text"}}})), true},
+        {"an empty container", element("group", json::array({kFull})), true},
+        {"a fully transparent image",
+         element("clear", json::array({kFull, {{"class", "Image"}, {"color", "#00000000"}}})),
+         true},
+        {"a switched-off image",
+         element("off", json::array({kFull, {{"class", "Image"}, {"enabled", false}}})), true},
+    };
+    for (const Case& c : cases) {
+        make(json::array({canvas("UI", 0, json::array({button("play", kFull), c.cover}))}));
+        EXPECT_EQ(hit() == find("/UI/play"), c.reaches_play) << c.what;
+    }
+}
+
+TEST_F(UiTest, ATapOnAnIconIsItsButtons) {
+    make(json::array(
+        {canvas("UI", 0,
+                json::array({element(
+                    "buy", json::array({kCentre, {{"class", "Button"}}}),
+                    json::array({element("icon", json::array({{{"class", "Image"}}}))}))}))}));
+    EXPECT_EQ(hit(), find("/UI/buy"));
+    EXPECT_EQ(ui::text_entry_at(items(), 640, 360), nullptr);
+}
+
+TEST_F(UiTest, ACanvasOfAHigherOrderIsOnTop) {
+    make(json::array({canvas("High", 1, json::array({button("over", kFull)})),
+                      canvas("Low", 0, json::array({button("under", kFull)}))}));
+    EXPECT_EQ(hit(), find("/High/over"));
+    find("/High")->set_active(false);
+    EXPECT_EQ(hit(), find("/Low/under"));
+    EXPECT_EQ(hit(-5, 360), nullptr);
+}
+
+TEST_F(UiTest, AClickIsAPressAndAReleaseOnTheSameButton) {
+    json left = rect({0, 0, 0}, {0.5, 1, 0}, {0, 0, 0}, {0, 0, 0});
+    json right = rect({0.5, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0});
+    make(json::array({canvas("UI", 0, json::array({button("a", left), button("b", right)}))}));
+    ui::Pointer p;
+    p.down(eng_->scene(), 1280, 720, 100, 360);
+    EXPECT_EQ(p.pressed(), find("/UI/a"));
+    EXPECT_FALSE(p.up(eng_->scene(), 1280, 720, 1000, 360));  // slid off onto b
+    EXPECT_EQ(p.pressed(), nullptr);
+    p.down(eng_->scene(), 1280, 720, 100, 360);
+    EXPECT_TRUE(p.up(eng_->scene(), 1280, 720, 120, 300));
+    EXPECT_EQ(clicks("/UI/a"), 1);
+    EXPECT_EQ(clicks("/UI/b"), 0);
+}
+
+// The pause panel's Resume is the back button; a full-screen overlay over it (an ad) or a panel
+// whose backdrop covers the level's buttons keeps the key from reaching it.
+TEST_F(UiTest, TheBackKeyReachesOnlyAnUncoveredBackButton) {
+    make(json::array(
+        {canvas(
+             "Level", 0,
+             json::array({button("pause", rect({0, 1, 0}, {0, 1, 0}, {20, -100, 0}, {100, -20, 0}),
+                                 true, true),
+                          element("pause_panel", json::array({kCentre, {{"class", "Image"}}}),
+                                  json::array({button("resume", kFull, true, true)}))})),
+         canvas("Overlay", 5,
+                json::array({element("ad", json::array({kFull, {{"class", "Image"}}}),
+                                     json::array({button("close", kCentre)}))}))}));
+    EXPECT_EQ(back(), nullptr);
+    EXPECT_FALSE(ui::press_back_key(eng_->scene(), 1280, 720));
+    EXPECT_EQ(clicks("/Level/pause_panel/resume"), 0);
+    // With a back key of its own the overlay takes it.
+    find("/Overlay/ad/close")->add_component<BackKey>();
+    EXPECT_EQ(back(), find("/Overlay/ad/close"));
+    find("/Overlay")->set_active(false);
+    // Resume is drawn over the pause button's panel; the pause button itself is uncovered, but
+    // the top-most uncovered back button wins.
+    EXPECT_EQ(back(), find("/Level/pause_panel/resume"));
+    find("/Level/pause_panel")->set_active(false);
+    EXPECT_EQ(back(), find("/Level/pause"));
+    find("/Level/pause")->get_component<Button>()->set_pressable(false);
+    EXPECT_EQ(back(), nullptr);
+}
+
+TEST_F(UiTest, AScriptTapSaysWhatIsInTheWay) {
+    make(json::array(
+        {canvas("UI", 0,
+                json::array({button("shop", kCentre),
+                             element("name", json::array({kCentre, {{"class", "TextEntry"}}})),
+                             button("flat", rect({0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}))}))}));
+    const Scene& scene = eng_->scene();
+    EXPECT_EQ(ui::tap(scene, *find("/UI/shop"), 1280, 720), "/UI/shop is covered by /UI/name");
+    EXPECT_EQ(clicks("/UI/shop"), 0);
+    EXPECT_EQ(ui::tap(scene, *find("/UI/flat"), 1280, 720), "/UI/flat has no area on the screen");
+    find("/UI/name")->set_active(false);
+    EXPECT_EQ(ui::tap(scene, *find("/UI/shop"), 1280, 720), "");
+    EXPECT_EQ(clicks("/UI/shop"), 1);
+}
+
+}  // namespace
