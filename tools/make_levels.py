@@ -555,8 +555,9 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
         node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.2, 0.93, 300, 60),
                         text("Level", 40, ACCENT),
                         {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
+        # Clear (its image off) until a stop's fade turns it on: it covers every tap while on.
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
-                      image("#00000066"),
+                      dict(image("#00000066"), enabled=False),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
         # The start panel with its backdrop, shown and hidden as one: the backdrop dims the level
         # and takes the taps and the back key, so nothing of the driving panel beneath (pause)

@@ -557,8 +557,9 @@ def parking_scene(rows, buses):
         node("Banner", [{"class": "Canvas", "sort_order": 1},
                         {"class": "ShowLevelNo", "levelno": "/Banner/label:Text"}],
              [node("label", [centered(0.17, 0.92, 220, 50), text("Level", 34, ml.ACCENT)])]),
+        # Clear (its image off) until a stop's fade turns it on: it covers every tap while on.
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
-                      image("#00000066"),
+                      dict(image("#00000066"), enabled=False),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
         node("Start", [{"class": "Canvas", "sort_order": 2}], [start_panel]),
         music,
