@@ -39,7 +39,8 @@ engine::Object* back_button(const std::vector<UiItem>& items);
 bool press_back_key(const engine::Scene& scene, int width, int height);
 
 // Why a tap at the centre of `button` would not press it on a width x height screen ("" when it
-// would): not on a shown canvas, no area, or covered, naming the cover.
+// would): not on a shown canvas, no area, masked out of view, or covered, naming the cover. The
+// tap lands on the centre of the part of the button that shows.
 std::string why_not_tappable(const engine::Scene& scene, const engine::Object& button, int width,
                              int height);
 
