@@ -98,12 +98,12 @@ TEST(SavedRanges, OutOfRangeValuesLeaveAWayOn) {
         {"Parking_level -5", grid("Parking_level", "-5", "ParkingLevels")},
         // The vehicle list shows a bus and browses without wrapping.
         {"gun_no max",
-         {"pref set gun_no int " + max, "scene menu", "frames 1", "press /Canvas/main_panel/play",
-          "expect field weaponSelection.current_gun 1", "press /Canvas/weapon_panel/next_vehicle",
-          "expect field weaponSelection.current_gun 2"}},
+         {"pref set gun_no int " + max, "pref set openusername_Panel int 1", "scene menu",
+          "frames 1", "press /Canvas/main_panel/play", "expect field weaponSelection.current_gun 1",
+          "press /Canvas/weapon_panel/next_vehicle", "expect field weaponSelection.current_gun 2"}},
         {"gun_no -5",
-         {"pref set gun_no int -5", "scene menu", "frames 1", "press /Canvas/main_panel/play",
-          "expect field weaponSelection.current_gun 1"}},
+         {"pref set gun_no int -5", "pref set openusername_Panel int 1", "scene menu", "frames 1",
+          "press /Canvas/main_panel/play", "expect field weaponSelection.current_gun 1"}},
     };
     for (const Case& c : cases) EXPECT_EQ(play(c.lines), "") << c.what;
 }
