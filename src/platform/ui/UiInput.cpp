@@ -1,7 +1,5 @@
 #include "UiInput.h"
 
-#include <algorithm>
-
 #include "platform/ui/Ui.h"
 
 namespace ui {
@@ -13,17 +11,6 @@ namespace {
 engine::Button* usable_button(Object* o) {
     auto* b = o ? o->get_component<engine::Button>() : nullptr;
     return b && b->enabled() && b->pressable() && o->active_in_hierarchy() ? b : nullptr;
-}
-
-// Where a finger taps an element: the centre of the part of it that shows (a mask may hide the
-// rest). Empty when none of it shows.
-Rect shown_part(const UiItem& item) {
-    if (!item.clipped) return item.rect;
-    const Rect& a = item.rect;
-    const Rect& b = item.clip;
-    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
@@ -46,7 +33,7 @@ Object* back_button(const std::vector<UiItem>& items) {
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
         Object* o = it->object;
         if (!o->get_component<engine::BackKey>() || !usable_button(o)) continue;
-        const Rect r = shown_part(*it);
+        const Rect r = it->shown();
         if (r.w > 0 && r.h > 0 && button_at(items, r.x + r.w / 2, r.y + r.h / 2) == o) return o;
     }
     return nullptr;
@@ -63,7 +50,7 @@ std::string why_not_tappable(const engine::Scene& scene, const Object& button, i
     const UiItem* item = item_of(items, &button);
     if (!item) return button.path() + " is not on a shown canvas";
     if (item->rect.w <= 0 || item->rect.h <= 0) return button.path() + " has no area on the screen";
-    const Rect r = shown_part(*item);
+    const Rect r = item->shown();
     if (r.w <= 0 || r.h <= 0) return button.path() + " is masked out of view";
     const float x = r.x + r.w / 2, y = r.y + r.h / 2;
     if (button_at(items, x, y) == &button) return "";
@@ -75,7 +62,7 @@ std::string why_not_tappable(const engine::Scene& scene, const Object& button, i
 std::string tap(const engine::Scene& scene, const Object& button, int width, int height) {
     std::string why = why_not_tappable(scene, button, width, height);
     if (!why.empty()) return why;
-    const Rect r = shown_part(*item_of(layout_ui(scene, width, height), &button));
+    const Rect r = item_of(layout_ui(scene, width, height), &button)->shown();
     const float x = r.x + r.w / 2, y = r.y + r.h / 2;
     Pointer pointer;
     pointer.down(scene, width, height, x, y);
