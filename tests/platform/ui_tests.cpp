@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
@@ -48,7 +49,9 @@ class UiTest : public ::testing::Test {
     void make(json objects) {
         Content content;
         content.add_scene("s", {{"name", "s"}, {"objects", objects}}, true);
-        eng_ = std::make_unique<Engine>(std::move(content));
+        eng_.reset();
+        store_ = ProgressStore::in_memory();
+        eng_ = std::make_unique<Engine>(std::move(content), *store_);
         eng_->load_scene_now(0);
     }
     Object* find(const std::string& path) { return eng_->scene().find(path); }
@@ -68,6 +71,7 @@ class UiTest : public ::testing::Test {
     Object* back() { return ui::back_button(items()); }
     int clicks(const std::string& path) { return find(path)->get_component<Button>()->clicks(); }
 
+    std::unique_ptr<ProgressStore> store_;  // a fresh one for each engine
     std::unique_ptr<Engine> eng_;
     ui::Rect last_;
 };
