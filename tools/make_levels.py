@@ -73,6 +73,24 @@ def shape(kind, size, color, offset=None, material=None):
     return s
 
 
+def solid(kind, size, color, offset=(0, 0, 0), material=None):
+    """A drawn part the bus cannot pass through: the shape and a box collider of the same size
+    and place (a cylinder or sphere collides as its bounding box)."""
+    return [shape(kind, size, color, offset, material), box_collider(size, offset)]
+
+
+def edge_barriers(low, high, colour):
+    """Walls round the square from low to high (x and z) that keep the bus in the world."""
+    mid, length, t, h = (low + high) / 2, high - low + 2, 1.0, 2.4
+    walls = []
+    for name, pos, size in (("North", (mid, 0, high), (length, h, t)),
+                            ("South", (mid, 0, low), (length, h, t)),
+                            ("East", (high, 0, mid), (t, h, length)),
+                            ("West", (low, 0, mid), (t, h, length))):
+        walls.append(node("Barrier" + name, solid("box", size, colour, (0, h / 2, 0)), pos=pos))
+    return node("WorldEdge", children=walls)
+
+
 def box_collider(size, center, trigger=False):
     c = {"class": "BoxCollider", "size": vec(*size), "center": vec(*center)}
     if trigger:
@@ -210,8 +228,9 @@ def road_graph():
     return {"class": "RoadGraph", "nodes": nodes, "links": links}
 
 
-def city(weather, seed):
-    """Roads with lane lines and kerbs, pavements, blocks of buildings and street lights."""
+def city(weather, seed, edge=18):
+    """Roads with lane lines and kerbs, pavements, blocks of buildings and street lights, all
+    solid; with an edge, barriers that far outside the outer roads' kerbs end the world."""
     rng = random.Random(seed)
     span = (GRID - 1) * BLOCK
     mid = span / 2
@@ -242,21 +261,24 @@ def city(weather, seed):
             for n, (dx, dz) in enumerate(slots):
                 h = rng.choice([9, 12, 15, 21, 27, 33])
                 w = rng.choice([18, 22, 24])
-                houses.append(node("Building_%d" % n, [
-                    shape("box", (w, h, w), rng.choice(FACADES), (0, h / 2, 0)),
+                houses.append(node("Building_%d" % n, solid(
+                    "box", (w, h, w), rng.choice(FACADES), (0, h / 2, 0)) + [
                     shape("box", (w + 0.6, 0.6, w + 0.6), weather["roof"], (0, h + 0.3, 0))],
                     pos=(dx, 0, dz)))
-            lamps = [node("Lamp_%d" % n, [shape("cylinder", (0.2, 6, 0.2), "#4a4a4a", (0, 3, 0)),
-                                          shape("sphere", (0.6, 0.6, 0.6), "#fff3c0", (0, 6.2, 0),
+            lamps = [node("Lamp_%d" % n, solid("cylinder", (0.2, 6, 0.2), "#4a4a4a", (0, 3, 0)) +
+                                         [shape("sphere", (0.6, 0.6, 0.6), "#fff3c0", (0, 6.2, 0),
                                                 "emissive")],
                           pos=(dx * (inner / 2 - 1), 0, dz * (inner / 2 - 1)))
-                     for n, (dx, dz) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)])]
+                     # Mid-side, behind the kerb: the bus cuts the corners over the pavement.
+                     for n, (dx, dz) in enumerate([(-1, 0), (1, 0), (0, -1), (0, 1)])]
             blocks.append(node("Block_%d_%d" % (i, j), [
                 shape("box", (inner, 0.25, inner), weather["kerb"], (0, 0.125, 0)),
                 shape("box", (inner - 1, 0.3, inner - 1), weather["pavement"], (0, 0.15, 0)),
                 shape("box", (inner - 2 * PAVEMENT, 0.32, inner - 2 * PAVEMENT),
                       weather["ground"], (0, 0.16, 0))], houses + lamps, pos=(cx, 0, cz)))
     parts.append(node("Blocks", children=blocks))
+    if edge is not None:
+        parts.append(edge_barriers(-ROAD / 2 - edge, span + ROAD / 2 + edge, weather["kerb"]))
     return parts
 
 
@@ -307,8 +329,8 @@ def stop_point(index, kind, place, weather):
                                       shape("box", (ROAD, 1, 0.5), "#e74c3c", (0, 6, 0))]))
     else:
         roof = WHITE if weather["snow"] else "#34495e"
-        children.append(node("Shelter", [
-            shape("box", (1.6, 2.6, 5), "#9fc5e8", (0, 1.3, 0), "glossy"),
+        children.append(node("Shelter", solid("box", (1.6, 2.6, 5), "#9fc5e8", (0, 1.3, 0),
+                                              "glossy") + [
             shape("box", (2.4, 0.2, 5.6), roof, (0, 2.7, 0)),
             shape("box", (0.1, 0.8, 0.8), STOP_COLOURS[kind], (0, 3.4, 2.6), "emissive")],
             pos=(side_x + (2.5 if side_x > 0 else -2.5), 0, 0)))

@@ -642,7 +642,7 @@ def race_scene(reward, races, buses):
         node("Traffic", children=[part for pair in ambient for part in pair]),
         call_panel,
         music,
-    ] + lv.city(lv.SUMMER, 7) + [outer_roads(), industrial(rng), hills(rng), snowy_pass(rng),
+    ] + lv.city(lv.SUMMER, 7, edge=None) + [outer_roads(), industrial(rng), hills(rng), snowy_pass(rng),
                                  fields(rng)]
     return {"name": "race", "comment": GENERATED + " Races 1 to 15 are templates race_level_N; "
             "entry 0 of Levels repeats race 1. A saved race above 15 plays the series again "
