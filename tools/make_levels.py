@@ -257,19 +257,22 @@ def city(weather, seed, edge=18):
         for j in range(GRID - 1):
             cx, cz = i * BLOCK + BLOCK / 2, j * BLOCK + BLOCK / 2
             houses = []
-            slots = [(-21, -21), (21, -21), (-21, 21), (21, 21)]
-            for n, (dx, dz) in enumerate(slots):
+            # Each building keeps 12 m of pavement and yard to the kerb: the bus cuts the
+            # corners and swings out in U-turns, and a solid building there would stop it.
+            slots = [(-1, -1), (1, -1), (-1, 1), (1, 1)]
+            for n, (sx, sz) in enumerate(slots):
                 h = rng.choice([9, 12, 15, 21, 27, 33])
                 w = rng.choice([18, 22, 24])
                 houses.append(node("Building_%d" % n, solid(
                     "box", (w, h, w), rng.choice(FACADES), (0, h / 2, 0)) + [
                     shape("box", (w + 0.6, 0.6, w + 0.6), weather["roof"], (0, h + 0.3, 0))],
-                    pos=(dx, 0, dz)))
+                    pos=(sx * (inner / 2 - 12 - w / 2), 0, sz * (inner / 2 - 12 - w / 2))))
             lamps = [node("Lamp_%d" % n, solid("cylinder", (0.2, 6, 0.2), "#4a4a4a", (0, 3, 0)) +
                                          [shape("sphere", (0.6, 0.6, 0.6), "#fff3c0", (0, 6.2, 0),
                                                 "emissive")],
-                          pos=(dx * (inner / 2 - 1), 0, dz * (inner / 2 - 1)))
-                     # Mid-side, behind the kerb: the bus cuts the corners over the pavement.
+                          pos=(dx * (inner / 2 - 11), 0, dz * (inner / 2 - 11)))
+                     # Mid-side, in front of the buildings: clear of the corners the bus cuts
+                     # and of the pavement it crosses in a U-turn.
                      for n, (dx, dz) in enumerate([(-1, 0), (1, 0), (0, -1), (0, 1)])]
             blocks.append(node("Block_%d_%d" % (i, j), [
                 shape("box", (inner, 0.25, inner), weather["kerb"], (0, 0.125, 0)),

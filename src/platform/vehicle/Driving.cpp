@@ -14,9 +14,10 @@ namespace engine {
 namespace {
 
 constexpr float kDegrees = 180.0f / 3.14159265358979f;
-constexpr float kCornerGrip = 3.0f;    // m/s² of sideways pull a bus takes comfortably
-constexpr float kPlannedBrake = 2.0f;  // m/s² when slowing for a corner
-constexpr float kStopBrake = 1.2f;     // m/s² when coming to rest at the end of a line
+constexpr float kCornerGrip = 3.0f;      // m/s² of sideways pull a bus takes comfortably
+constexpr float kTurnRoundSpeed = 2.5f;  // m/s while turning round
+constexpr float kPlannedBrake = 2.0f;    // m/s² when slowing for a corner
+constexpr float kStopBrake = 1.2f;       // m/s² when coming to rest at the end of a line
 
 Vec3 flat(Vec3 v) {
     v.y = 0;
@@ -71,6 +72,9 @@ DriveCommand follow_line(const Polyline& line, VehicleController& vehicle, float
         float corner = std::sqrt(kCornerGrip * 12 / turn);
         wanted = std::min(wanted, std::sqrt(corner * corner + 2 * kPlannedBrake * d));
     }
+    // Turning round (the aim point beside or behind the bus): at a crawl, on full lock, so the
+    // bus swings out no further than its turning circle.
+    if (dot(to.normalized(), forward) < 0.3f) wanted = std::min(wanted, kTurnRoundSpeed);
     if (stop_at_end && !line.closed()) {
         float left = line.length() - line.project(bus.position());
         wanted = std::min(wanted, std::sqrt(std::max(0.0f, 2 * kStopBrake * (left - 0.5f))));
