@@ -205,6 +205,7 @@ def player_bus(number, record, weather):
         box_collider((2.5, 2.9, 12), (0, 1.95, 0)),
         box_collider((3, 4, 3.5), door, trigger=True),
         controller,
+        {"class": "BusRecovery"},
         {"class": "PassengrPath", "bags": ["Bag0", "Bag1"]},
     ], children, tag="Player")
     return name, {"name": name, "comment": GENERATED, "object": obj}
@@ -435,6 +436,8 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         label("CoinsCaption", "COINS", centered(0.88, 0.87, 200, 30), 20, "#b8c7dd"),
         button("pause", "II", centered(0.05, 0.92, 80, 80), [g("paused_btn_pressed")],
                extra=[{"class": "BackKey"}]),
+        # Back on the road at the last stop (key R); the countdown goes on.
+        button("reset", "Reset", centered(0.05, 0.79, 110, 56), [g("reset_cars")]),
     ])
     scheme_marks = [node("mark_%d" % k, [centered(0.2 + 0.3 * k, 0.42, 200, 12), image(ACCENT)],
                          active=False) for k in range(3)]

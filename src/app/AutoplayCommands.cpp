@@ -20,6 +20,7 @@
 #include "career/LevelInterface.h"
 #include "career/passangercontroller.h"
 #include "core/Modes.h"
+#include "hud/BusRecovery.h"
 #include "parking/Parklevels.h"
 #include "platform/path/Path.h"
 #include "platform/physics/Physics.h"
@@ -200,6 +201,7 @@ class LevelPlayer {
         }
         if (!bus || frozen(*bus)) {
             held.reset();
+            moving_at_ = engine::engine().time();
             return false;
         }
         if (!backing_.empty()) {
@@ -211,6 +213,20 @@ class LevelPlayer {
         if (!target) return false;
         auto* pilot = bus->get_component<Autopilot>();
         if (!pilot) pilot = bus->add_component<Autopilot>();
+        // Stuck against something solid (thrown there by a crash, say): the player's way out,
+        // the reset, then a fresh plan from the road.
+        auto* vehicle = bus->get_component<VehicleController>();
+        double now = engine::engine().time();
+        if (pilot->state() != Autopilot::State::driving || !vehicle ||
+            std::fabs(vehicle->speed_kmh) > kStuckSpeedKmh)
+            moving_at_ = now;
+        else if (now - moving_at_ > kStuckSeconds) {
+            BusRecovery::reset_player_bus();
+            pilot->stop();
+            target_ = nullptr;
+            moving_at_ = now;
+            return false;
+        }
         if (target == target_.get() && pilot->engaged()) {
             // Stopped where the level is backed into from: hand over to the backing controls.
             const WaypointPath* way = backing_line(*target);
@@ -234,6 +250,9 @@ class LevelPlayer {
     ObjRef target_;
     ObjRef bus_;
     Polyline backing_;
+    double moving_at_ = 0;  // when the bus last moved while the autopilot drove it
+    static constexpr double kStuckSeconds = 6;
+    static constexpr float kStuckSpeedKmh = 1;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "BusRecovery.h"
 #include "career/GameStarter.h"
 #include "core/Coins.h"
 #include "core/GameManager1.h"
@@ -118,6 +119,7 @@ void DrivingInterface::back_control_btn_pressed() {
 
 void DrivingInterface::reset_cars() {
     click();
+    BusRecovery::reset_player_bus();
 }
 
 // --- Pause, resume, continue, home -----------------------------------------------------------

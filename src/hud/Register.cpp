@@ -1,3 +1,4 @@
+#include "BusRecovery.h"
 #include "ingamegui.h"
 #include "ingameguiPickUp.h"
 #include "platform/engine/Reflection.h"
@@ -7,4 +8,5 @@ void register_hud_classes(engine::Registry& registry) {
     registry.add<ingameguiPickUp>("ingameguiPickUp");
     registry.add<snowingamegui>("snowingamegui");
     registry.add<ingamegui>("ingamegui");
+    registry.add<BusRecovery>("BusRecovery");
 }

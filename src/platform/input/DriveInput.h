@@ -19,6 +19,7 @@ struct DriveInput {
     float steer = 0;
     float brake = 0;
     float tilt = 0;
+    bool reset = false;  // R / the gamepad's Y, this frame only: put the bus back on the road
 
     // The one an engine keeps (made on first use, gone with the engine).
     static DriveInput& of(Engine& engine);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "Png.h"
 #include "platform/input/DriveInput.h"
@@ -143,6 +144,7 @@ void DesktopPlatform::fill_drive_input() {
     drive.steer = steer;
     drive.brake = brake;
     drive.tilt = steer;
+    drive.reset = std::exchange(reset_pressed_, false);
 }
 
 void DesktopPlatform::handle(const SDL_Event& e) {
@@ -223,7 +225,12 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                 }
             } else if (e.key.keysym.sym == SDLK_ESCAPE) {
                 back_key();
+            } else if (e.key.keysym.sym == SDLK_r && !e.key.repeat) {
+                reset_pressed_ = true;
             }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) reset_pressed_ = true;
             break;
         default:
             break;

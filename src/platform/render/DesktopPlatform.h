@@ -75,6 +75,7 @@ class DesktopPlatform : public engine::System {
     engine::ObjRef focused_;  // the text entry being typed into
     bool mouse_down_ = false;
     SDL_GameController* gamepad_ = nullptr;
+    bool reset_pressed_ = false;  // R or the gamepad's Y since the last frame
 };
 
 }  // namespace render

@@ -72,9 +72,9 @@ DriveCommand follow_line(const Polyline& line, VehicleController& vehicle, float
         float corner = std::sqrt(kCornerGrip * 12 / turn);
         wanted = std::min(wanted, std::sqrt(corner * corner + 2 * kPlannedBrake * d));
     }
-    // Turning round (the aim point beside or behind the bus): at a crawl, on full lock, so the
+    // Turning round (the aim point behind the bus): at a crawl, on full lock, so the
     // bus swings out no further than its turning circle.
-    if (dot(to.normalized(), forward) < 0.3f) wanted = std::min(wanted, kTurnRoundSpeed);
+    if (dot(to.normalized(), forward) < -0.2f) wanted = std::min(wanted, kTurnRoundSpeed);
     if (stop_at_end && !line.closed()) {
         float left = line.length() - line.project(bus.position());
         wanted = std::min(wanted, std::sqrt(std::max(0.0f, 2 * kStopBrake * (left - 0.5f))));
