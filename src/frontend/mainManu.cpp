@@ -12,6 +12,7 @@
 #include "core/GameManger.h"
 #include "core/Modes.h"
 #include "core/SavedKeys.h"
+#include "garage/CarSelection.h"
 #include "interactiveSound.h"
 #include "level_selection.h"
 #include "parkinglevelselection.h"
@@ -332,7 +333,14 @@ void mainManu::shop_btn_pressed() {
 }
 
 void mainManu::coins_btn_pressed() {
-    for (const engine::ObjRef* p : {&main_panel, &weapon_panel, &mode_Panel, &level_panel}) {
+    // The store opens from whichever panel is open and returns there. After the four chain
+    // panels come the other grids and the garage, so that the store never opens over one of
+    // them (and its back button never brings up a second panel beside it).
+    engine::ObjRef garage_panel;
+    if (CarSelection* shown_garage = CarSelection::Instance.get())
+        garage_panel = &shown_garage->object();
+    for (const engine::ObjRef* p : {&main_panel, &weapon_panel, &mode_Panel, &level_panel,
+                                    &snowlevel_panel, &ParkingLevels, &garage_panel}) {
         if (menu::is_shown(*p)) {
             sendingobject = *p;
             break;
