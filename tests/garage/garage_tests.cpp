@@ -231,11 +231,6 @@ TEST_F(GarageTest, UnlocksLastForTheRunAcrossSceneLoads) {
 
 class VehicleListTest : public GarageScene {
   protected:
-    void SetUp() override {
-        GarageScene::SetUp();
-        GameManger::gun_no = 1;  // a new run
-    }
-
     // Seven entries (vehicles 1 to 6); the list panel starts hidden so the saved number can be
     // set first. Stats panels start hidden, as in the menu; panel 4 is left out of the list (its
     // object is never switched).
