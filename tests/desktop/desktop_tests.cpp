@@ -370,6 +370,18 @@ TEST_F(DesktopMenu, PanelsKeepTheirButtonsApartAndClearOfTheBanner) {
     }
 }
 
+// Mesa ignores precision, so the generated text is what shows a phone would get highp positions.
+TEST(ShaderSource, ShadersComputeInHighpInBothDialects) {
+    for (bool gles : {false, true}) {
+        const std::string vertex = render::shader_source(true, "void main() {}\n", gles, "");
+        const std::string fragment = render::shader_source(false, "void main() {}\n", gles, "");
+        EXPECT_EQ(vertex.rfind(gles ? "#version 300 es\n" : "#version 330 core\n", 0), 0u);
+        EXPECT_NE(vertex.find("precision highp float;"), std::string::npos) << gles;
+        EXPECT_EQ(vertex.find("mediump"), std::string::npos) << gles;
+        EXPECT_NE(fragment.find("precision highp float;"), std::string::npos) << gles;
+    }
+}
+
 // Real drawing, in both shader dialects. Needs a display (the CTest runs it under Xvfb).
 class DesktopDrawing : public DesktopTest, public ::testing::WithParamInterface<bool> {};
 

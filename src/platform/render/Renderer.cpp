@@ -23,6 +23,17 @@ using engine::Quat;
 using engine::Vec3;
 using ui::layout_ui;
 
+std::string shader_source(bool vertex, const char* body, bool gles, const char* defines) {
+    // A phone's GPU honours precision: positions need highp. The fragment stage takes highp too
+    // (every GLES 3.0 GPU has it), since a uniform both stages declare must agree on it.
+    (void)vertex;
+    std::string source = gles ? "#version 300 es\n" : "#version 330 core\n";
+    source += "precision highp float;\n";
+    source += defines;
+    source += body;
+    return source;
+}
+
 namespace {
 
 Mat4 multiply(const Mat4& a, const Mat4& b) {
@@ -177,10 +188,7 @@ void main() { frag = vec4(1.0, 1.0, 1.0, 0.85); }
 )";
 
 unsigned compile(unsigned type, const char* body, bool gles, const char* defines) {
-    std::string source = gles ? "#version 300 es\nprecision mediump float;\n"
-                              : "#version 330 core\nprecision mediump float;\n";
-    source += defines;
-    source += body;
+    std::string source = shader_source(type == GL_VERTEX_SHADER, body, gles, defines);
     unsigned s = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);

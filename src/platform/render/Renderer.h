@@ -18,6 +18,11 @@ namespace render {
 using ui::Rect;
 using ui::UiItem;
 
+// The text a shader is compiled from: the dialect's version line (OpenGL 3.3 core or OpenGL ES
+// 3.0), the default float precision (highp, in both stages: positions need it and uniforms the
+// stages share must agree), the defines, then the body.
+std::string shader_source(bool vertex, const char* body, bool gles, const char* defines);
+
 // Column-major 4x4, as GL takes it.
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
