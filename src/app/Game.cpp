@@ -43,6 +43,12 @@ fs::path default_data_dir() {
 fs::path default_content_dir() {
     if (const char* c = std::getenv("ZORVANE_CONTENT"); c && *c) return c;
     std::error_code ec;
+    // An installed game: PREFIX/bin/zorvane reads PREFIX/share/zorvane.
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        fs::path installed = exe.parent_path().parent_path() / "share" / "zorvane";
+        if (fs::exists(installed / "scenes" / "manifest.json", ec)) return installed;
+    }
     fs::path source = ZORVANE_SOURCE_CONTENT;
     if (!source.empty() && fs::exists(source / "scenes" / "manifest.json", ec)) return source;
     return fs::current_path() / "content";

@@ -23,8 +23,9 @@ void register_all_classes();
 // Where saves go when no --data-dir is given: $ZORVANE_DATA_DIR, else $XDG_DATA_HOME/zorvane,
 // else ~/.local/share/zorvane.
 std::filesystem::path default_data_dir();
-// Where the scenes and templates are: $ZORVANE_CONTENT, else the source tree's content/ when it
-// exists, else ./content.
+// Where the scenes and templates are: $ZORVANE_CONTENT, else an installed game's
+// PREFIX/share/zorvane (beside the PREFIX/bin it runs from), else the source tree's content/ when
+// it exists, else ./content.
 std::filesystem::path default_content_dir();
 
 class Game {

@@ -12,6 +12,7 @@
 
 #include "Game.h"
 #include "Script.h"
+#include "WindowSize.h"
 #include "core/Modes.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/log/Log.h"
@@ -149,6 +150,15 @@ int main(int argc, char** argv) {
         ->check(CLI::NonNegativeNumber);
     app.add_flag("--no-vsync", no_vsync, "Draw as fast as possible (benchmarks)");
     app.add_flag("--window", window, "Run the --script with the window open (for screenshots)");
+    WindowSize window_size{1280, 720};
+    app.add_option_function<std::string>(
+           "--window-size",
+           [&](const std::string& text) {
+               std::string error;
+               if (!parse_window_size(text, window_size, error)) throw CLI::ValidationError(error);
+           },
+           "The window's size in pixels when not full screen (default 1280x720)")
+        ->type_name("WxH");
     CLI11_PARSE(app, argc, argv);
 
     if (verbose) logging::set_min_level(logging::Level::debug);
@@ -185,6 +195,8 @@ int main(int argc, char** argv) {
         desktop.stats = stats;
         desktop.stats_after = stats_after;
         desktop.vsync = !no_vsync;
+        desktop.width = window_size.width;
+        desktop.height = window_size.height;
 #endif
         if (!script.empty()) {
             auto run_script = [&]() -> int {

@@ -44,6 +44,8 @@ inline constexpr const char* savemusicslider = "savemusicslider";
 inline constexpr const char* username = "username";
 inline constexpr const char* setavater = "setavater";
 inline constexpr const char* openusername_Panel = "openusername_Panel";
+// The desktop window: 1 full screen, 0 (or absent) windowed; F11 switches and saves it.
+inline constexpr const char* fullscreen = "fullscreen";
 
 }  // namespace key
 

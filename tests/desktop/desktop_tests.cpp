@@ -15,6 +15,7 @@
 #include <epoxy/gl.h>
 #include "app/Game.h"
 #include "app/Script.h"
+#include "app/WindowSize.h"
 #include "app/desktop/DesktopRun.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
@@ -253,6 +254,34 @@ TEST(DesktopStats, PercentilesOfFrameTimes) {
     EXPECT_NEAR(s.p50_ms, 50, 1e-9);
     EXPECT_NEAR(s.p99_ms, 99, 1e-9);
     EXPECT_EQ(frame_stats({}, 1).frames, 0u);
+}
+
+TEST(DesktopWindowSize, ReadsWidthByHeightAndRefusesAnythingElse) {
+    struct Case {
+        const char* text;
+        int width, height;  // 0: refused
+    };
+    const Case cases[] = {
+        {"1280x720", 1280, 720}, {"800X600", 800, 600}, {"320x240", 320, 240},
+        {"1280", 0, 0},          {"x720", 0, 0},        {"1280x", 0, 0},
+        {"-1280x720", 0, 0},     {"+1280x720", 0, 0},   {"1280x720x2", 0, 0},
+        {"12.5x720", 0, 0},      {"1280 x 720", 0, 0},  {"", 0, 0},
+        {"319x240", 0, 0},       {"320x239", 0, 0},     {"99999999999x720", 0, 0},
+        {"16385x720", 0, 0},
+    };
+    for (const Case& c : cases) {
+        WindowSize size{7, 7};
+        std::string error;
+        const bool ok = parse_window_size(c.text, size, error);
+        EXPECT_EQ(ok, c.width != 0) << c.text;
+        if (ok) {
+            EXPECT_EQ(size.width, c.width) << c.text;
+            EXPECT_EQ(size.height, c.height) << c.text;
+        } else {
+            EXPECT_EQ(size.width, 7) << c.text << ": a refused size leaves the old one";
+            EXPECT_NE(error.find(c.text), std::string::npos) << error;
+        }
+    }
 }
 
 TEST(DesktopScreenshot, FailsClearlyWithoutAWindow) {

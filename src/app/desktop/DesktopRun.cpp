@@ -8,6 +8,7 @@
 
 #include "Screenshots.h"
 #include "core/Consent.h"
+#include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 #include "platform/render/DesktopLinks.h"
 #include "platform/render/DesktopPlatform.h"
@@ -55,7 +56,16 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     game.services().links = std::make_unique<DesktopLinks>();
     consent::apply();  // the new ad layer learns what the saved answer allows
     game.install_share(std::make_unique<DesktopShare>(&render::DesktopPlatform::set_clipboard));
-    render::DesktopPlatform platform(window_options(game, options));
+    // The player's window opens the way they left it; F11 remembers the new way at once.
+    render::WindowOptions w = window_options(game, options);
+    ProgressStore& store = game.store();
+    const std::int32_t saved_fullscreen = store.get_int(key::fullscreen);
+    if (saved_fullscreen != 0 && saved_fullscreen != 1)
+        logging::warn("saved ", key::fullscreen, " is ", saved_fullscreen,
+                      ", neither 0 nor 1: opening windowed");
+    w.fullscreen = saved_fullscreen == 1;
+    w.fullscreen_changed = [&store](bool full) { store.set_int(key::fullscreen, full ? 1 : 0); };
+    render::DesktopPlatform platform(w);
     platform.attach(game.engine());
     set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });
     if (!open_first_scene()) {

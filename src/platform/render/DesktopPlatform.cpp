@@ -37,9 +37,10 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Zorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               options.width, options.height, flags);
     if (!window_) {
         std::string why = SDL_GetError();
         SDL_Quit();
@@ -59,6 +60,7 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
     SDL_StopTextInput();
     renderer_ = std::make_unique<Renderer>(options.font_dir, false);
     audio_ = std::make_unique<MixerAudio>(options.sound_names);
+    fullscreen_changed_ = options.fullscreen_changed;
     refresh_size();
 }
 
@@ -272,8 +274,12 @@ void DesktopPlatform::back_key() {
 
 void DesktopPlatform::toggle_fullscreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        logging::warn("cannot switch full screen: ", SDL_GetError());
+        return;
+    }
     refresh_size();
+    if (fullscreen_changed_) fullscreen_changed_(!full);
 }
 
 void DesktopPlatform::late_frame() {

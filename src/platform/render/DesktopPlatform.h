@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool vsync = true;
+    bool fullscreen = false;  // open full screen on the desktop (width and height stay the
+                              // windowed size F11 returns to)
+    // Told each time F11 switches between windowed (false) and full screen (true).
+    std::function<void(bool)> fullscreen_changed;
     std::filesystem::path font_dir;
     std::filesystem::path sound_names;  // see MixerAudio
 };
@@ -76,6 +81,7 @@ class DesktopPlatform : public engine::System {
     bool mouse_down_ = false;
     SDL_GameController* gamepad_ = nullptr;
     bool reset_pressed_ = false;  // R or the gamepad's Y since the last frame
+    std::function<void(bool)> fullscreen_changed_;
 };
 
 }  // namespace render
