@@ -427,7 +427,18 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
     ui = "/UI"
     g = lambda op, arg=None: bind(ui, gui_class, op, arg)
     full = rect((0, 0), (1, 1))
-    ingame = node("ingame_panel", [full], [
+    panel_path = ui + "/ingame_panel"
+    backing = "#0b1522c0"  # dark glass: the texts stay readable over sky, snow and fog
+    guide = {"class": "RouteGuide", "marker": panel_path + "/Marker",
+             "arrow_txt": panel_path + "/Marker/arrow:Text",
+             "distance_txt": panel_path + "/Marker/distance/label:Text",
+             "aboard_box": panel_path + "/Aboard", "aboard_txt": panel_path + "/Aboard/label:Text",
+             "message_box": panel_path + "/Message",
+             "message_txt": panel_path + "/Message/label:Text",
+             "speed_txt": panel_path + "/Speed/label:Text",
+             "time_txt": panel_path + "/GameTime:Text"}
+    ingame = node("ingame_panel", [full, guide], [
+        node("TimeBack", [centered(0.5, 0.91, 240, 112), image(backing)]),
         node("GameTime", [centered(0.5, 0.93, 220, 70), text("0", 52, WHITE), {"class": "Timer"}]),
         label("TimeCaption", "TIME", centered(0.5, 0.87, 200, 30), 20, "#b8c7dd"),
         # The wallet; the level's reward shows on the success panel (`coins_txt`).
@@ -438,6 +449,17 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
                extra=[{"class": "BackKey"}]),
         # Back on the road at the last stop (key R); the countdown goes on.
         button("reset", "Reset", centered(0.05, 0.79, 110, 56), [g("reset_cars")]),
+        node("Aboard", [centered(0.1, 0.68, 220, 50), image(backing)],
+             [label("label", "Aboard: 0", rect((0, 0), (1, 1)), 28)]),
+        node("Speed", [centered(0.5, 0.06, 210, 56), image(backing)],
+             [label("label", "0 km/h", rect((0, 0), (1, 1)), 30)]),
+        node("Message", [centered(0.5, 0.75, 920, 62), image(backing)],
+             [label("label", "", rect((0, 0), (1, 1)), 28, "#ffd35a")], active=False),
+        # Over the open stop, or at the screen's edge pointing to it.
+        node("Marker", [centered(0.5, 0.5, 130, 96)], [
+            label("arrow", "\u25bc", rect((0, 0.5), (1, 1)), 44, "#ffd35a"),
+            node("distance", [rect((0, 0), (1, 0.48)), image(backing)],
+                 [label("label", "", rect((0, 0), (1, 1)), 24)])]),
     ])
     scheme_marks = [node("mark_%d" % k, [centered(0.2 + 0.3 * k, 0.42, 200, 12), image(ACCENT)],
                          active=False) for k in range(3)]

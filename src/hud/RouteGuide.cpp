@@ -1,0 +1,208 @@
+#include "RouteGuide.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "career/LevelHandle.h"
+#include "career/Timer.h"
+#include "career/passangercontroller.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/Reflection.h"
+#include "platform/input/Input.h"
+#include "platform/vehicle/Vehicle.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kEdge = 0.07f;  // how far from the screen's edge the marker keeps (share)
+
+engine::Object* open_stop(LevelHandle& route) {
+    passangercontroller* stop = route.stop(route.counter);
+    return stop && stop->object().active_in_hierarchy() ? &stop->object() : nullptr;
+}
+
+const char* stop_name(const passangercontroller& stop) {
+    if (stop.finish) return "the red finish";
+    if (stop.dropup) return "the orange stop";
+    return "the green stop";
+}
+
+void set_text(engine::Text* t, const std::string& s) {
+    if (t && t->text != s) t->text = s;
+}
+
+}  // namespace
+
+void RouteGuide::on_start() {
+    if (engine::Text* t = time_txt.get()) {
+        time_font_size_ = t->font_size;
+        time_colour_ = t->color;
+    }
+}
+
+void RouteGuide::on_frame() {
+    follow_route();
+    place_marker();
+    show_speed();
+    show_countdown();
+    if (message_left > 0) message_left -= engine::engine().real_delta_time();
+    if (engine::Object* box = message_box.get()) box->set_active(message_left > 0);
+}
+
+void RouteGuide::say(std::string text) {
+    message = std::move(text);
+    message_left = message_seconds;
+    set_text(message_txt.get(), message);
+}
+
+void RouteGuide::follow_route() {
+    LevelHandle* route = LevelHandle::instance.get();
+    if (engine::Object* box = aboard_box.get()) box->set_active(route != nullptr);
+    if (!route) {
+        target = nullptr;
+        return;
+    }
+    // A stop done since the last frame: say what happened and where to go next.
+    while (stops_done < route->counter) {
+        passangercontroller* done = route->stop(stops_done);
+        passangercontroller* next = route->stop(stops_done + 1);
+        ++stops_done;
+        if (!done) continue;
+        char line[160];
+        if (done->pickup) {
+            aboard += waiting;
+            std::snprintf(line, sizeof line, "%d passenger%s boarded (+30 s)%s%s", waiting,
+                          waiting == 1 ? "" : "s", next ? " \xE2\x80\x94 drive to " : "",
+                          next ? stop_name(*next) : "");
+            waiting = 0;
+            say(line);
+        } else if (done->dropup) {
+            std::snprintf(line, sizeof line, "%d passenger%s got off (+30 s)%s%s", aboard,
+                          aboard == 1 ? "" : "s", next ? " \xE2\x80\x94 next: " : "",
+                          next ? stop_name(*next) : "");
+            aboard = 0;
+            say(line);
+        }
+    }
+    engine::Object* stop = open_stop(*route);
+    target = stop;
+    // The whole passenger group boards at a pick-up.
+    if (auto* s = route->stop(route->counter); s && s->pickup) {
+        waiting = 0;
+        for (const engine::ObjRef& p : route->passangers)
+            if (p.get()) ++waiting;
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "Aboard: %d", aboard);
+    set_text(aboard_txt.get(), line);
+}
+
+void RouteGuide::place_marker() {
+    engine::Engine& eng = engine::engine();
+    engine::Object* mark = marker.get();
+    engine::Object* stop = target.get();
+    engine::Object* bus = eng.find_with_tag("Player");
+    engine::Object* cam = eng.main_camera();
+    auto* camera = cam ? cam->get_component<engine::Camera>() : nullptr;
+    if (!mark) return;
+    if (!stop || !bus || !camera) {
+        mark->set_active(false);
+        return;
+    }
+    mark->set_active(true);
+    engine::Vec3 to_stop = stop->position() - bus->position();
+    to_stop.y = 0;
+    distance = to_stop.length();
+    char line[32];
+    if (distance >= 1000)
+        std::snprintf(line, sizeof line, "%.1f km", distance / 1000);
+    else
+        std::snprintf(line, sizeof line, "%d m", static_cast<int>(distance));
+    set_text(distance_txt.get(), line);
+
+    // Where the stop's beacon (a few metres up) lands on the screen.
+    engine::Vec3 aim = stop->position() + engine::Vec3{0, 4, 0};
+    engine::Vec3 d = cam->rotation().inverse().rotate(aim - cam->position());
+    const engine::Input& input = engine::Input::get();
+    float aspect = input.screen_height() > 0
+                       ? static_cast<float>(input.screen_width()) / input.screen_height()
+                       : 16.0f / 9;
+    float t = std::tan(camera->field_of_view * kPi / 360);
+    float u = 0, v = 0;
+    if (d.z > 0.1f) {
+        u = d.x / (d.z * t * aspect);
+        v = d.y / (d.z * t);
+    }
+    on_screen = d.z > 0.1f && std::fabs(u) < 1 - 2 * kEdge && std::fabs(v) < 1 - 2 * kEdge;
+    const char* arrow = "\xE2\x96\xBC";  // pointing down at the stop
+    if (!on_screen) {
+        // Off the screen: at the edge, in the stop's direction as seen from above the bus.
+        float ax = d.x, ay = d.z > 0 ? d.y : -std::fabs(d.y) - std::fabs(d.z);
+        if (d.z <= 0.1f) ay = -1;  // behind: along the bottom edge
+        float len = std::max(std::fabs(ax) / aspect, std::fabs(ay));
+        if (len < 1e-4f) len = 1;
+        u = std::clamp(ax / aspect / len, -1.0f, 1.0f);
+        v = std::clamp(ay / len, -1.0f, 1.0f);
+        if (std::fabs(u) >= std::fabs(v))
+            arrow = u < 0 ? "\xE2\x97\x80" : "\xE2\x96\xB6";
+        else
+            arrow = v < 0 ? "\xE2\x96\xBC" : "\xE2\x96\xB2";
+        u *= 1 - 2 * kEdge;
+        v *= 1 - 2 * kEdge;
+    }
+    set_text(arrow_txt.get(), arrow);
+    if (auto* rect = mark->get_component<engine::UiRect>()) {
+        engine::Vec3 at{(u + 1) / 2, (v + 1) / 2, 0};
+        rect->anchor_min = at;
+        rect->anchor_max = at;
+    }
+}
+
+void RouteGuide::show_speed() {
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    auto* vehicle = bus ? bus->get_component<engine::VehicleController>() : nullptr;
+    char line[32];
+    std::snprintf(line, sizeof line, "%d km/h",
+                  vehicle ? static_cast<int>(std::lround(std::fabs(vehicle->speed_kmh))) : 0);
+    set_text(speed_txt.get(), line);
+}
+
+void RouteGuide::show_countdown() {
+    engine::Text* t = time_txt.get();
+    Timer* timer = Timer::instance.get();
+    if (!t || !timer) return;
+    warning = timer->StartTime < warning_seconds && timer->StartTime > 0;
+    if (!warning) {
+        t->color = time_colour_;
+        t->font_size = time_font_size_;
+        return;
+    }
+    // Twice a second, in real time so it goes on over the pause panel's dimming.
+    float beat = 0.5f + 0.5f * std::sin(static_cast<float>(engine::engine().real_time()) * 4 * kPi);
+    t->color = {1, 0.25f + 0.15f * beat, 0.2f, 1};
+    t->font_size = time_font_size_ * (1 + 0.15f * beat);
+}
+
+void RouteGuide::reflect(engine::ClassBuilder<RouteGuide>& c) {
+    c.field("marker", &RouteGuide::marker)
+        .field("arrow_txt", &RouteGuide::arrow_txt)
+        .field("distance_txt", &RouteGuide::distance_txt)
+        .field("aboard_box", &RouteGuide::aboard_box)
+        .field("aboard_txt", &RouteGuide::aboard_txt)
+        .field("message_box", &RouteGuide::message_box)
+        .field("message_txt", &RouteGuide::message_txt)
+        .field("speed_txt", &RouteGuide::speed_txt)
+        .field("time_txt", &RouteGuide::time_txt)
+        .field("message_seconds", &RouteGuide::message_seconds)
+        .field("warning_seconds", &RouteGuide::warning_seconds)
+        .field("target", &RouteGuide::target)
+        .field("distance", &RouteGuide::distance)
+        .field("on_screen", &RouteGuide::on_screen)
+        .field("aboard", &RouteGuide::aboard)
+        .field("waiting", &RouteGuide::waiting)
+        .field("stops_done", &RouteGuide::stops_done)
+        .field("message", &RouteGuide::message)
+        .field("message_left", &RouteGuide::message_left)
+        .field("warning", &RouteGuide::warning);
+}

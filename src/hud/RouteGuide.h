@@ -1,0 +1,51 @@
+#pragma once
+// The guide on the driving panel: a marker over the open stop, or at the screen's edge pointing
+// to it when it is out of view, with its distance; the passengers aboard; a short message at
+// each pick-up and drop-off; the speed; and the countdown turning red and pulsing in its last
+// 10 seconds. Levels without stops show only the speed and the countdown.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/engine/Engine.h"
+#include "platform/ui/Ui.h"
+
+class RouteGuide : public engine::Component {
+  public:
+    engine::ObjRef marker;                    // a UI element moved over the stop or to the edge
+    engine::CompRef<engine::Text> arrow_txt;  // the marker's arrow
+    engine::CompRef<engine::Text> distance_txt;
+    engine::ObjRef aboard_box;  // shown while the level has stops
+    engine::CompRef<engine::Text> aboard_txt;
+    engine::ObjRef message_box;  // shown for `message_seconds` after each stop
+    engine::CompRef<engine::Text> message_txt;
+    engine::CompRef<engine::Text> speed_txt;
+    engine::CompRef<engine::Text> time_txt;  // the countdown's label
+    float message_seconds = 4;
+    float warning_seconds = 10;
+
+    // Working state, for scripts and the inspector.
+    engine::ObjRef target;   // the open stop
+    float distance = 0;      // metres from the bus to it
+    bool on_screen = false;  // the marker stands over the stop rather than at the edge
+    std::int32_t aboard = 0;
+    std::int32_t waiting = 0;  // passengers at the open pick-up
+    std::int32_t stops_done = 0;
+    std::string message;
+    float message_left = 0;
+    bool warning = false;  // the countdown shows red
+
+    void on_start() override;
+    void on_frame() override;
+
+    static void reflect(engine::ClassBuilder<RouteGuide>& c);
+
+  private:
+    void follow_route();
+    void place_marker();
+    void show_speed();
+    void show_countdown();
+    void say(std::string text);
+    float time_font_size_ = 0;
+    engine::Color time_colour_;
+};
