@@ -39,6 +39,7 @@ class Probe : public Component {
 
     int created = 0, activated = 0, started = 0, frames = 0, physics = 0, deactivated = 0;
     int fired = 0, routine_steps = 0;
+    float step_delta = -1;  // delta_time() as the last physics step read it
 
     void on_create() override {
         ++created;
@@ -54,7 +55,10 @@ class Probe : public Component {
         g_log.push_back(object().name() + ".start");
     }
     void on_frame() override { ++frames; }
-    void on_physics_step() override { ++physics; }
+    void on_physics_step() override {
+        ++physics;
+        step_delta = engine::engine().delta_time();
+    }
     void on_deactivate() override {
         ++deactivated;
         g_log.push_back(object().name() + ".deactivate");
@@ -244,6 +248,9 @@ TEST_F(EngineTest, NoPhysicsStepsAtTimeScaleZeroAndFiftyASecondOtherwise) {
     eng_->set_time_scale(0.5f);
     run(1.0);
     EXPECT_EQ(a->physics, 75);
+    // During a step delta_time() reads the fixed step, whatever the frame's time; after, the frame.
+    EXPECT_FLOAT_EQ(a->step_delta, Engine::kPhysicsStep);
+    EXPECT_NEAR(eng_->delta_time(), 0.5 / 60, 1e-6);
 }
 
 TEST_F(EngineTest, FindWithTagSkipsInactiveObjects) {

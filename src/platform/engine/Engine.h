@@ -152,7 +152,8 @@ class Engine {
     void set_time_scale(float scale) { time_scale_ = scale < 0 ? 0 : scale; }
     double time() const { return scaled_time_; }
     double real_time() const { return real_time_; }
-    float delta_time() const { return delta_; }
+    // Scaled seconds of this frame; the fixed step while a physics step runs.
+    float delta_time() const { return in_physics_ ? kPhysicsStep : delta_; }
     float real_delta_time() const { return real_delta_; }
     unsigned long long frame_count() const { return frame_count_; }
     // Which phase the engine is in: during physics steps delta_time() reads the fixed step.
