@@ -144,17 +144,15 @@ FACADES = ["#c7b299", "#9fb4c7", "#d9c38f", "#b98b82", "#a7b8a0", "#c9c9d6", "#8
 
 
 
-BUS_COLORS = ["#f2c230", "#f59b23", "#3a78c2", "#c0392b", "#16a085", "#7f8c8d", "#8e44ad"]
-
-
-def bus_shapes(colour, roof):
-    """What a bus looks like: the body with its windows, sign and roof, and four wheels (the
-    player buses and the garage's show buses)."""
+def bus_shapes(model, snow=False):
+    """What a bus looks like: its body model (tools/make_models.py) with snow on the roof in
+    winter, and four wheels (the player buses and the garage's show buses)."""
+    body = node("Body", [{"class": "Shape", "kind": "model", "model": "models/%s.gltf" % model,
+                          "color": WHITE, "material": "glossy"}])
+    if snow:
+        body["children"] = [node("Roof", [shape("box", (2.3, 0.12, 10.8), WHITE, (0, 3.55, 0))])]
     return [
-        node("Body", [shape("box", (2.5, 2.6, 12), colour, (0, 2.1, 0), "glossy")], [
-            node("Windows", [shape("box", (2.56, 0.9, 10.5), "#1d2b3a", (0, 2.6, 0.3), "glossy")]),
-            node("Sign", [shape("box", (2.0, 0.35, 0.1), "#ffd35a", (0, 3.15, 6.02), "emissive")]),
-            node("Roof", [shape("box", (2.4, 0.2, 11.6), roof, (0, 3.5, 0))])]),
+        body,
         node("Wheels", children=[
             node("Wheel_%d" % k, [shape("cylinder", (0.9, 0.4, 0.9), "#1a1a1a")],
                  pos=(x, 0.45, z), rot=(0, 0, 90))
@@ -165,7 +163,6 @@ def player_bus(number, record, weather):
     """The bus the start-up places: the body, the boarding volume at the front door, the walking
     targets of the three passengers in it, the bags, the chase camera and the engine sound."""
     name = "player_bus_%d" % number + ("_snow" if weather["snow"] else "")
-    colour = BUS_COLORS[number % len(BUS_COLORS)]
     controller = {
         "class": "VehicleController",
         "wheels": [{"position": [-1.1, 0.9, 3.8], "steered": True},
@@ -179,7 +176,7 @@ def player_bus(number, record, weather):
     # The boarding volume sits ahead of the front, clear of the bus's own origin: passengers set
     # down at the bus at a drop-off must not board again on the spot.
     door = [0, 2.5, 7.75]
-    children = bus_shapes(colour, WHITE if weather["snow"] else colour) + [
+    children = bus_shapes(record["model"], weather["snow"]) + [
         node("Target", pos=(0, 0, 7.5)),
         node("Target (1)", pos=(0.8, 0, 7.5)),
         node("Target (2)", pos=(-0.8, 0, 7.5)),

@@ -302,8 +302,9 @@ def ai_bus(number, records):
     obj["children"] = [c for c in obj["children"] if c["name"] != "ChaseCamera"]
     for child in obj["children"]:
         if child["name"] == "Body":
-            child["components"][0]["color"] = body
-            child["children"].append(node("Stripe", [
+            if child["components"][0]["kind"] != "model":
+                child["components"][0]["color"] = body
+            child.setdefault("children", []).append(node("Stripe", [
                 shape("box", (2.58, 0.35, 11.6), stripe, (0, 1.5, 0), "glossy")]))
         if child["name"] == "All Audio Sources":
             child["children"][0]["components"][0]["volume"] = 0.5

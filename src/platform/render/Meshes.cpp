@@ -112,6 +112,7 @@ MeshData rounded(float cap, float stretch) {
 MeshData make_mesh(engine::ShapeKind kind) {
     switch (kind) {
         case engine::ShapeKind::box:
+        case engine::ShapeKind::model:  // a model that could not be read stands as a box
             return box();
         case engine::ShapeKind::cylinder:
             return cylinder();

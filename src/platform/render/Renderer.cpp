@@ -12,6 +12,7 @@
 #include "Meshes.h"
 #include "platform/engine/Camera.h"
 #include "platform/log/Log.h"
+#include "platform/model/ModelFile.h"
 #include "platform/ui/Ui.h"
 #include "platform/visual/Visual.h"
 
@@ -79,6 +80,7 @@ Mat4 perspective(float fov_degrees, float aspect, float near_clip, float far_cli
 const char* kWorldVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec3 a_color;  // a model's own colours; white for the simple shapes
 uniform mat4 u_view_proj;
 uniform mat4 u_model;
 uniform mat3 u_normal_matrix;
@@ -93,7 +95,7 @@ out vec3 v_from_eye;
 void main() {
     vec4 world = u_model * vec4(a_pos, 1.0);
     vec3 n = normalize(u_normal_matrix * a_normal);
-    vec3 base = u_color.rgb;
+    vec3 base = u_color.rgb * a_color;
     if (u_material == 2) {
         v_lit = base;
     } else {
@@ -336,9 +338,63 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     if (!gles) glEnable(GL_PROGRAM_POINT_SIZE);
 }
 
+const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
+    auto found = models_.find(path);
+    if (found != models_.end()) return found->second.loaded ? &found->second : nullptr;
+    ModelMesh& entry = models_[path];
+    const engine::ContentSource* source = engine::engine().content().source();
+    std::string error = "no content files to read it from";
+    std::optional<model::ModelMesh> data;
+    if (source) data = model::read_model(*source, path, error);
+    if (!data) {
+        logging::warn("model \"", path, "\" is drawn as a box: ", error);
+        return nullptr;
+    }
+    Mesh& m = entry.mesh;
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    // Position, normal and colour (the model's alpha is left out: models are opaque).
+    std::vector<float> packed;
+    packed.reserve(data->vertices.size() * 9);
+    for (const auto& v : data->vertices)
+        packed.insert(packed.end(), {v.position.x, v.position.y, v.position.z, v.normal.x,
+                                     v.normal.y, v.normal.z, v.color.r, v.color.g, v.color.b});
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * 4), packed.data(),
+                 GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    m.wide = data->vertices.size() > 65535;
+    if (m.wide) {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data->indices.size() * 4),
+                     data->indices.data(), GL_STATIC_DRAW);
+    } else {
+        std::vector<unsigned short> narrow(data->indices.begin(), data->indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * 2),
+                     narrow.data(), GL_STATIC_DRAW);
+    }
+    for (unsigned a = 0; a < 3; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(a * 12));
+    }
+    glBindVertexArray(0);
+    m.count = static_cast<int>(data->indices.size());
+    entry.centre = (data->min + data->max) * 0.5f;
+    Vec3 half = (data->max - data->min) * 0.5f;
+    entry.radius = half.length();
+    entry.loaded = true;
+    return &entry;
+}
+
 Renderer::~Renderer() {
     for (auto& [key, t] : text_cache_) glDeleteTextures(1, &t.texture);
     fonts_.reset();
+    for (auto& [path, mm] : models_) {
+        glDeleteBuffers(1, &mm.mesh.vbo);
+        glDeleteBuffers(1, &mm.mesh.ibo);
+        glDeleteVertexArrays(1, &mm.mesh.vao);
+    }
     for (auto& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
@@ -433,6 +489,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glUseProgram(world_program_);
+    // The simple shapes have no colour per vertex: they read this one.
+    glVertexAttrib3f(2, 1, 1, 1);
     glUniformMatrix4fv(loc(world_program_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
     Vec3 dir = light ? light->object().rotation().forward() : Vec3{0.3f, -0.8f, 0.5f}.normalized();
     Color lc = light ? tinted(light->color, light->intensity) : Color{1, 1, 1, 1};
@@ -487,9 +545,23 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             Vec3 off{os.x * shape->offset.x, os.y * shape->offset.y, os.z * shape->offset.z};
             Vec3 t = o.position() + q.rotate(off);
             float radius = 0.5f * std::sqrt(sc[0] * sc[0] + sc[1] * sc[1] + sc[2] * sc[2]);
-            if (out_of_view(t, radius)) continue;
+            const Mesh* mesh = &meshes_[static_cast<int>(engine::ShapeKind::box)];
+            Vec3 centre = t;
+            if (shape->shape_kind() == engine::ShapeKind::model) {
+                if (const ModelMesh* mm = model_mesh(shape->model)) {
+                    mesh = &mm->mesh;
+                    Vec3 c{sc[0] * mm->centre.x, sc[1] * mm->centre.y, sc[2] * mm->centre.z};
+                    centre = t + q.rotate(c);
+                    radius = mm->radius *
+                             std::max({std::fabs(sc[0]), std::fabs(sc[1]), std::fabs(sc[2])});
+                }
+            } else {
+                mesh = &meshes_[static_cast<int>(shape->shape_kind())];
+            }
+            if (out_of_view(centre, radius)) continue;
             Draw d;
             d.shape = shape;
+            d.mesh = mesh;
             for (int i = 0; i < 3; ++i) {
                 d.model.m[i * 4 + 0] = axes[i].x * sc[i];
                 d.model.m[i * 4 + 1] = axes[i].y * sc[i];
@@ -530,12 +602,13 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glUniform4f(u_color, col.r, col.g, col.b, col.a);
         glUniform1f(u_alpha, col.a);
         glUniform1i(u_material, static_cast<int>(shape->material_kind()));
-        const Mesh& m = meshes_[static_cast<int>(shape->shape_kind())];
+        const Mesh& m = *it->mesh;
         // A flat plane is seen from both sides.
         bool plane = shape->shape_kind() == engine::ShapeKind::plane;
         if (plane) glDisable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_SHORT, nullptr);
+        glDrawElements(GL_TRIANGLES, m.count, m.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       nullptr);
         if (plane) glEnable(GL_CULL_FACE);
     }
     glDepthMask(GL_TRUE);

@@ -50,7 +50,18 @@ class Renderer {
     struct Mesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
+        bool wide = false;  // 32-bit indices
     };
+    // A model file on the GPU, read once per path; `loaded` false when it could not be read.
+    struct ModelMesh {
+        Mesh mesh;
+        engine::Vec3 centre;  // of its bounds, in the model's own space
+        float radius = 0;     // of a ball round `centre` that holds it
+        bool loaded = false;
+    };
+    // The model at a content path, read and uploaded on first use; null when it is missing or
+    // broken (logged once).
+    const ModelMesh* model_mesh(const std::string& path);
     struct TextTexture {
         unsigned texture = 0;  // the inked part only; none when nothing is inked
         int w = 0, h = 0;      // the whole label, for placing it
@@ -95,6 +106,7 @@ class Renderer {
     unsigned current_ui_program_ = 0;
     bool blending_ = false;
     Mesh meshes_[5];
+    std::map<std::string, ModelMesh> models_;
     unsigned quad_vao_ = 0, quad_vbo_ = 0, snow_vao_ = 0, snow_vbo_ = 0;
     int snow_count_ = 0;
     // The open fonts by pixel size and weight (SDL_ttf stays inside Renderer.cpp).
@@ -119,6 +131,7 @@ class Renderer {
         Mat4 model;
         float normal[9];
         const engine::Shape* shape;
+        const Mesh* mesh;
         float distance;  // squared, from the eye
     };
     std::vector<Draw> draws_;  // kept between frames to save the allocations

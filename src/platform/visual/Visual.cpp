@@ -10,6 +10,7 @@ namespace engine {
 
 void Shape::reflect(ClassBuilder<Shape>& c) {
     c.field("kind", &Shape::kind)
+        .field("model", &Shape::model)
         .field("size", &Shape::size)
         .field("offset", &Shape::offset)
         .field("color", &Shape::color)

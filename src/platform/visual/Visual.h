@@ -10,17 +10,16 @@
 
 namespace engine {
 
-enum class ShapeKind { box, cylinder, sphere, capsule, plane };
+enum class ShapeKind { box, cylinder, sphere, capsule, plane, model };
 enum class Material { matte, glossy, emissive };
 
 template <>
 struct EnumNames<ShapeKind> {
     static constexpr const char* type = "ShapeKind";
-    static constexpr EnumName<ShapeKind> names[] = {{ShapeKind::box, "box"},
-                                                    {ShapeKind::cylinder, "cylinder"},
-                                                    {ShapeKind::sphere, "sphere"},
-                                                    {ShapeKind::capsule, "capsule"},
-                                                    {ShapeKind::plane, "plane"}};
+    static constexpr EnumName<ShapeKind> names[] = {
+        {ShapeKind::box, "box"},       {ShapeKind::cylinder, "cylinder"},
+        {ShapeKind::sphere, "sphere"}, {ShapeKind::capsule, "capsule"},
+        {ShapeKind::plane, "plane"},   {ShapeKind::model, "model"}};
     static constexpr bool any_number = false;
 };
 
@@ -36,9 +35,15 @@ struct EnumNames<Material> {
 // y and z (a cylinder of size 1, 2, 1 is one unit wide and two high); the object's scale
 // multiplies it. `offset` moves the mesh in the object's own space, so one object can carry a
 // body and, on children, its wheels.
+//
+// Kind "model" draws the glTF file `model` (a path inside the content, "models/bus_city.gltf")
+// as it was authored, in metres: `size` then scales it per axis and `color` tints its own colours
+// (white leaves them as they are). The window build reads each file once; a file that is missing
+// or broken is logged once and drawn as a box of `size`.
 class Shape : public Component {
   public:
-    ShapeKind kind = ShapeKind::box;  // "box", "cylinder", "sphere", "capsule" or "plane"
+    ShapeKind kind = ShapeKind::box;  // "box", "cylinder", "sphere", "capsule", "plane", "model"
+    std::string model;                // the glTF file of a model shape
     Vec3 size{1, 1, 1};
     Vec3 offset;
     Color color{0.8f, 0.8f, 0.8f, 1};

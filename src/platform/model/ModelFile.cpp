@@ -1,0 +1,297 @@
+#include "ModelFile.h"
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include <tiny_gltf.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/SceneFile.h"
+
+namespace model {
+
+namespace {
+
+using engine::Color;
+using engine::Vec3;
+
+// Models carry their buffers inside: nothing is read from outside the file.
+bool no_file(const std::string&, void*) {
+    return false;
+}
+std::string same_path(const std::string& p, void*) {
+    return p;
+}
+bool no_read(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+    if (err) *err += "the buffer \"" + path + "\" is outside the file; models embed their data\n";
+    return false;
+}
+bool no_write(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
+    return false;
+}
+
+// The bytes of element `i` of an accessor, or null when they lie outside its buffer.
+const unsigned char* element(const tinygltf::Model& m, const tinygltf::Accessor& a, size_t i,
+                             size_t size) {
+    if (a.bufferView < 0 || a.bufferView >= static_cast<int>(m.bufferViews.size())) return nullptr;
+    const auto& view = m.bufferViews[a.bufferView];
+    if (view.buffer < 0 || view.buffer >= static_cast<int>(m.buffers.size())) return nullptr;
+    const auto& data = m.buffers[view.buffer].data;
+    size_t stride = view.byteStride ? view.byteStride : size;
+    size_t at = view.byteOffset + a.byteOffset + stride * i;
+    if (at + size > view.byteOffset + view.byteLength || at + size > data.size()) return nullptr;
+    return data.data() + at;
+}
+
+bool read_floats(const tinygltf::Model& m, int index, int want, size_t count,
+                 std::vector<float>& out, int& components) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size())) return false;
+    const auto& a = m.accessors[index];
+    components = a.type == TINYGLTF_TYPE_VEC4 ? 4 : a.type == TINYGLTF_TYPE_VEC3 ? 3 : 0;
+    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || components < want || a.count != count)
+        return false;
+    out.resize(count * components);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = element(m, a, i, 4 * components);
+        if (!p) return false;
+        std::memcpy(&out[i * components], p, 4 * components);
+    }
+    return true;
+}
+
+bool read_indices(const tinygltf::Model& m, int index, size_t vertex_count,
+                  std::vector<unsigned>& out) {
+    if (index < 0 || index >= static_cast<int>(m.accessors.size())) return false;
+    const auto& a = m.accessors[index];
+    size_t size = a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+                  : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                  : a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT   ? 4
+                                                                              : 0;
+    if (!size || a.type != TINYGLTF_TYPE_SCALAR) return false;
+    for (size_t i = 0; i < a.count; ++i) {
+        const unsigned char* p = element(m, a, i, size);
+        if (!p) return false;
+        unsigned v = 0;
+        if (size == 1) v = *p;
+        if (size == 2) v = static_cast<unsigned>(p[0] | (p[1] << 8));
+        if (size == 4) std::memcpy(&v, p, 4);
+        if (v >= vertex_count) return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+// A node's own transform as a column-major 4x4.
+std::array<double, 16> local_matrix(const tinygltf::Node& n) {
+    std::array<double, 16> r{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (n.matrix.size() == 16) {
+        for (int i = 0; i < 16; ++i) r[i] = n.matrix[i];
+        return r;
+    }
+    double x = 0, y = 0, z = 0, w = 1;
+    if (n.rotation.size() == 4)
+        x = n.rotation[0], y = n.rotation[1], z = n.rotation[2], w = n.rotation[3];
+    double s[3] = {1, 1, 1};
+    if (n.scale.size() == 3) s[0] = n.scale[0], s[1] = n.scale[1], s[2] = n.scale[2];
+    const double rot[9] = {
+        1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+        2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+        2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 3; ++k) r[c * 4 + k] = rot[c * 3 + k] * s[c];
+    if (n.translation.size() == 3)
+        r[12] = n.translation[0], r[13] = n.translation[1], r[14] = n.translation[2];
+    return r;
+}
+
+std::array<double, 16> multiply(const std::array<double, 16>& a, const std::array<double, 16>& b) {
+    std::array<double, 16> r{};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i) r[c * 4 + k] += a[i * 4 + k] * b[c * 4 + i];
+    return r;
+}
+
+}  // namespace
+
+std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error) {
+    tinygltf::TinyGLTF loader;
+    loader.SetFsCallbacks({no_file, same_path, no_read, no_write, nullptr});
+    tinygltf::Model m;
+    std::string err, warn;
+    if (text.empty() || text.size() > 0xffffffffu ||
+        !loader.LoadASCIIFromString(&m, &err, &warn, text.data(),
+                                    static_cast<unsigned>(text.size()), "")) {
+        error = err.empty() ? "not a glTF 2.0 file" : err;
+        while (!error.empty() && error.back() == '\n') error.pop_back();
+        return std::nullopt;
+    }
+    ModelMesh out;
+    std::string fault;
+    auto add_primitive = [&](const tinygltf::Primitive& p, const std::array<double, 16>& at) {
+        if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) return;  // lines and points: none
+        auto pos = p.attributes.find("POSITION");
+        if (pos == p.attributes.end() || pos->second < 0 ||
+            pos->second >= static_cast<int>(m.accessors.size())) {
+            fault = "a primitive without positions";
+            return;
+        }
+        size_t count = m.accessors[pos->second].count;
+        std::vector<float> positions, normals, colours;
+        int pc = 0, nc = 0, cc = 0;
+        if (!read_floats(m, pos->second, 3, count, positions, pc)) {
+            fault = "positions that are not float triples inside their buffer";
+            return;
+        }
+        auto nrm = p.attributes.find("NORMAL");
+        if (nrm != p.attributes.end() && !read_floats(m, nrm->second, 3, count, normals, nc)) {
+            fault = "normals that are not float triples inside their buffer";
+            return;
+        }
+        auto col = p.attributes.find("COLOR_0");
+        if (col != p.attributes.end() && !read_floats(m, col->second, 3, count, colours, cc)) {
+            fault = "colours that are not float triples or quads inside their buffer";
+            return;
+        }
+        Color base;
+        if (p.material >= 0 && p.material < static_cast<int>(m.materials.size())) {
+            const auto& f = m.materials[p.material].pbrMetallicRoughness.baseColorFactor;
+            if (f.size() == 4)
+                base = {static_cast<float>(f[0]), static_cast<float>(f[1]),
+                        static_cast<float>(f[2]), static_cast<float>(f[3])};
+        }
+        std::vector<unsigned> idx;
+        if (p.indices >= 0) {
+            if (!read_indices(m, p.indices, count, idx)) {
+                fault = "indices out of range or outside their buffer";
+                return;
+            }
+        } else {
+            for (unsigned i = 0; i < count; ++i) idx.push_back(i);
+        }
+        unsigned first = static_cast<unsigned>(out.vertices.size());
+        for (size_t i = 0; i < count; ++i) {
+            const float* v = &positions[i * pc];
+            ModelVertex mv;
+            mv.position = {
+                static_cast<float>(at[0] * v[0] + at[4] * v[1] + at[8] * v[2] + at[12]),
+                static_cast<float>(at[1] * v[0] + at[5] * v[1] + at[9] * v[2] + at[13]),
+                static_cast<float>(at[2] * v[0] + at[6] * v[1] + at[10] * v[2] + at[14])};
+            if (!normals.empty()) {
+                // Rotation and uniform scale only, as our models use: renormalised below.
+                const float* n = &normals[i * nc];
+                Vec3 w{static_cast<float>(at[0] * n[0] + at[4] * n[1] + at[8] * n[2]),
+                       static_cast<float>(at[1] * n[0] + at[5] * n[1] + at[9] * n[2]),
+                       static_cast<float>(at[2] * n[0] + at[6] * n[1] + at[10] * n[2])};
+                float len = w.length();
+                mv.normal = len > 0 ? w * (1 / len) : Vec3{0, 1, 0};
+            } else {
+                mv.normal = {0, 1, 0};
+            }
+            mv.color = base;
+            if (!colours.empty()) {
+                const float* c = &colours[i * cc];
+                mv.color = {c[0] * base.r, c[1] * base.g, c[2] * base.b,
+                            (cc == 4 ? c[3] : 1) * base.a};
+            }
+            out.vertices.push_back(mv);
+        }
+        for (size_t i = 0; i + 2 < idx.size(); i += 3)
+            for (int k = 0; k < 3; ++k) out.indices.push_back(first + idx[i + k]);
+    };
+    std::function<void(int, const std::array<double, 16>&, int)> visit =
+        [&](int node, const std::array<double, 16>& parent, int depth) {
+            if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 32 ||
+                !fault.empty())
+                return;
+            const auto& n = m.nodes[node];
+            auto at = multiply(parent, local_matrix(n));
+            if (n.mesh >= 0 && n.mesh < static_cast<int>(m.meshes.size()))
+                for (const auto& p : m.meshes[n.mesh].primitives) add_primitive(p, at);
+            for (int child : n.children) visit(child, at, depth + 1);
+        };
+    const std::array<double, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
+    if (scene < static_cast<int>(m.scenes.size()))
+        for (int node : m.scenes[scene].nodes) visit(node, identity, 0);
+    if (!fault.empty()) {
+        error = fault;
+        return std::nullopt;
+    }
+    if (out.indices.empty()) {
+        error = "no triangles in the default scene";
+        return std::nullopt;
+    }
+    out.min = out.max = out.vertices[0].position;
+    for (const auto& v : out.vertices) {
+        out.min = {std::min(out.min.x, v.position.x), std::min(out.min.y, v.position.y),
+                   std::min(out.min.z, v.position.z)};
+        out.max = {std::max(out.max.x, v.position.x), std::max(out.max.y, v.position.y),
+                   std::max(out.max.z, v.position.z)};
+    }
+    return out;
+}
+
+std::optional<ModelMesh> read_model(const engine::ContentSource& source, const std::string& path,
+                                    std::string& error) {
+    auto text = source.read_file(path);
+    if (!text) {
+        error = "no model file \"" + path + "\"";
+        return std::nullopt;
+    }
+    auto mesh = parse_gltf(*text, error);
+    if (!mesh) error = "model \"" + path + "\": " + error;
+    return mesh;
+}
+
+std::vector<engine::LoadError> check_models(engine::Content& content) {
+    std::vector<engine::LoadError> out;
+    const engine::ContentSource* source = content.source();
+    std::map<std::string, std::string> checked;  // path -> problem ("" when sound)
+    auto check = [&](const std::shared_ptr<engine::ParsedScene>& parsed) {
+        if (!parsed) return;
+        std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::
+                                                                                      json& o,
+                                                                                  const std::string&
+                                                                                      parent) {
+            if (!o.is_object()) return;
+            std::string path = parent + "/" + o.value("name", std::string("(unnamed)"));
+            if (auto comps = o.find("components"); comps != o.end() && comps->is_array())
+                for (const auto& c : *comps) {
+                    if (!c.is_object() || c.value("class", "") != "Shape" ||
+                        c.value("kind", "") != "model")
+                        continue;
+                    auto file = c.find("model");
+                    if (file == c.end() || !file->is_string() || file->get<std::string>().empty()) {
+                        out.push_back({parsed->file, path, "a model Shape names no model file"});
+                        continue;
+                    }
+                    std::string name = file->get<std::string>();
+                    auto it = checked.find(name);
+                    if (it == checked.end()) {
+                        std::string error;
+                        if (!source)
+                            error = "no content files to read \"" + name + "\" from";
+                        else
+                            read_model(*source, name, error);
+                        it = checked.emplace(name, error).first;
+                    }
+                    if (!it->second.empty()) out.push_back({parsed->file, path, it->second});
+                }
+            if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+                for (const auto& k : *kids) walk(k, path);
+        };
+        const auto& d = parsed->data;
+        if (auto objs = d.find("objects"); objs != d.end() && objs->is_array())
+            for (const auto& o : *objs) walk(o, "");
+        if (auto obj = d.find("object"); obj != d.end()) walk(*obj, "");
+    };
+    for (auto& name : content.build_scenes())
+        if (!name.empty()) check(content.scene(name));
+    for (auto& name : content.test_scenes()) check(content.scene(name));
+    for (auto& name : content.templates()) check(content.template_data(name));
+    return out;
+}
+
+}  // namespace model
