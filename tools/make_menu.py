@@ -137,9 +137,10 @@ def closing_animator(closing=0.5):
             tween(("open", {"scale": [1, 1, 1]}), ("closing", {"scale": [0, 0, 1]}))]
 
 
-def loading_bar_panel(name, caption, scene_index):
-    """A loading panel whose Loading starts on its first frame once the panel is shown."""
-    loader = {"class": "Loading", "scen_index": scene_index, "waitTime": 3, "is_gamePlay": False,
+def loading_bar_panel(name, caption, scene_index, wait=3):
+    """A loading panel whose Loading starts on its first frame once the panel is shown; its bar
+    fills over `wait` seconds."""
+    loader = {"class": "Loading", "scen_index": scene_index, "waitTime": wait, "is_gamePlay": False,
               "fill_bar": "bar_back/bar:Image", "prctage_txt": "percent:Text"}
     return panel(name, rect((0, 0), (1, 1)), BACKDROP, [
         label("title", "ZORVANE", centered(0.5, 0.62, 800, 120), 84, ACCENT),
@@ -177,7 +178,8 @@ def startup():
         panel("background", rect((0, 0), (1, 1)), BACKDROP, [
             label("title", "ZORVANE", centered(0.5, 0.86, 800, 110), 80, ACCENT)]),
         consent,
-        loading_bar_panel("loading_panel", "Loading the city...", scene_index("menu")),
+        # Short, so a returning player has the menu within a second of launch.
+        loading_bar_panel("loading_panel", "Loading the city...", scene_index("menu"), wait=0.8),
     ])
     gate = node("Preloader", [{"class": "preloading", "loading_panel": "/Canvas/loading_panel",
                                "gdpr_panel": "/Canvas/gdpr_panel"}])
