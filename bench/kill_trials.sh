@@ -30,6 +30,9 @@ while [ "$n" -le "$trials" ]; do
   data="$work/data$n"
   seed=$(( (seed * 1103515245 + 12345) % 2147483648 ))
   wait_for=$(( seed % 500 + 1 ))  # acknowledged writes before the kill
+  # Empty the output here, not only in the started shell: that one may not have opened it yet
+  # when the loop below first reads it, and the last trial's acknowledgements must not count.
+  : >"$work/out"
   "$game" --headless --data-dir "$data" --script "$script" >"$work/out" 2>"$work/err" &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
