@@ -1,5 +1,6 @@
 #include "Game.h"
 
+#include <csignal>
 #include <cstdlib>
 
 #include "core/Consent.h"
@@ -82,6 +83,33 @@ void Game::install_share(std::unique_ptr<ShareService> share) {
     services_.share->focus_changed = [eng](bool focused) {
         eng->application_focus_changed(focused);
     };
+}
+
+namespace {
+volatile std::sig_atomic_t stop_signal = 0;
+extern "C" void note_stop_signal(int) {
+    stop_signal = 1;
+}
+}  // namespace
+
+void stop_game_on_signals() {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction now {};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN && sig == SIGHUP)
+            continue;
+        struct sigaction stop {};
+        stop.sa_handler = note_stop_signal;
+        sigemptyset(&stop.sa_mask);
+        sigaction(sig, &stop, nullptr);
+    }
+}
+
+bool stop_signal_arrived() {
+    return stop_signal != 0;
+}
+
+bool Game::quit_requested() const {
+    return stop_signal != 0 || services_.quit->quit_requested();
 }
 
 void Game::step() {

@@ -51,7 +51,8 @@ class Game {
     const GameOptions& options() const { return options_; }
     int fps() const { return fps_; }
     void set_fps(int fps) { fps_ = fps > 0 ? fps : 60; }
-    bool quit_requested() const { return services_.quit->quit_requested(); }
+    // The game asked to quit, or a stop signal arrived (see stop_game_on_signals).
+    bool quit_requested() const;
 
     // One frame of 1/fps seconds.
     void step();
@@ -65,3 +66,9 @@ class Game {
     Services services_;
     std::unique_ptr<engine::Engine> engine_;
 };
+
+// Lets Ctrl+C, SIGTERM and a closed terminal end the game as its own quit does: the frame loop
+// stops and the engine and its save close normally. A hang-up the caller already ignores stays
+// ignored (nohup).
+void stop_game_on_signals();
+bool stop_signal_arrived();

@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
         options.data_dir = default_data_dir();
     }
 
+    // A script ends as its lines say; the game itself ends cleanly on a stop signal.
+    if (script.empty()) stop_game_on_signals();
     try {
         Game game(options);
 #ifdef ZORVANE_DESKTOP
@@ -231,6 +233,7 @@ int main(int argc, char** argv) {
             game.run_for(quit_after);
         else
             while (!game.quit_requested()) game.step();
+        if (stop_signal_arrived()) logging::info("stopped by a signal; the save is closed");
         std::cout << "ended in scene " << game.engine().scene_build_index() << " ("
                   << game.engine().scene_name() << ") after " << game.engine().real_time()
                   << " s\n";
