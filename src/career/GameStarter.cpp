@@ -92,7 +92,7 @@ void GameStarter::initial_level() {
         logging::error("GameStarter: no bus record for bus ", car);
         return;
     }
-    if (!CarsModel::live(PlayersCars[static_cast<size_t>(car)]).Selected) {
+    if (!PlayersCars[static_cast<size_t>(car)]->Selected) {
         logging::info("GameStarter: bus ", car, " is not selected; no bus is placed");
         return;
     }

@@ -25,7 +25,7 @@ class GameStarter : public engine::Component {
     engine::ObjRef GameTime;
     engine::ObjRef ingame_panel;
     std::vector<engine::TemplateRef> Players;
-    std::vector<CarsModel> PlayersCars;
+    std::vector<engine::Shared<CarsModel>> PlayersCars;
     std::vector<engine::ObjRef> PlayerBGMusic;
     std::vector<engine::TemplateRef> Levels;
     engine::ObjRef temp_level;

@@ -10,6 +10,9 @@ class Timer : public engine::Component {
     static engine::CompRef<Timer> instance;
     float StartTime = 0;
     engine::CompRef<engine::Text> timerText;
+    // Set when the countdown has reached zero and asked the level to fail, so it asks once; more
+    // time on the clock clears it.
+    bool time_up_reported = false;
 
     void on_activate() override;
     void on_start() override;
@@ -20,7 +23,4 @@ class Timer : public engine::Component {
     void add_time(float seconds);
 
     static void reflect(engine::ClassBuilder<Timer>& c);
-
-  private:
-    bool failure_requested_ = false;
 };

@@ -54,7 +54,7 @@ CarsModel* CarSelection::shown_record() {
         logging::warn("CarSelection: bus ", currentCar, " is not in this garage; showing bus 0");
         currentCar = 0;
     }
-    return &CarsModel::live(carModels[static_cast<size_t>(currentCar)]);
+    return carModels[static_cast<size_t>(currentCar)].get();
 }
 
 void CarSelection::remove_shown_copies() {

@@ -11,7 +11,7 @@
 
 class CarSelection : public engine::Component {
   public:
-    std::vector<CarsModel> carModels;
+    std::vector<engine::Shared<CarsModel>> carModels;
     std::vector<engine::ObjRef> CarsSpawnPoint;
     std::vector<engine::ObjRef> CarsShadowSpawnPoint;
     engine::CompRef<engine::Image> CarPriceImage;
@@ -46,7 +46,7 @@ class CarSelection : public engine::Component {
     void ShowCarsFromList();
     engine::Routine lowcash();
 
-    // The run's record of the shown bus; nullptr when the list is empty.
+    // The record of the shown bus; nullptr when the list is empty.
     CarsModel* shown_record();
 
     static void reflect(engine::ClassBuilder<CarSelection>& c);

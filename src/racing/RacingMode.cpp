@@ -113,7 +113,7 @@ void RacingMode::place_player(RacingLevelHandling* points) {
         logging::error("RacingMode: no bus record for bus ", car);
         return;
     }
-    if (!CarsModel::live(PlayersCars[static_cast<size_t>(car)]).Selected) {
+    if (!PlayersCars[static_cast<size_t>(car)]->Selected) {
         logging::info("RacingMode: bus ", car, " is not selected; no player's bus is placed");
         return;
     }

@@ -26,7 +26,7 @@ class RacingMode : public engine::Component {
     engine::ObjRef ingame_panel;
     std::vector<engine::TemplateRef> AICars;
     std::vector<engine::TemplateRef> Players;
-    std::vector<CarsModel> PlayersCars;
+    std::vector<engine::Shared<CarsModel>> PlayersCars;
     std::vector<engine::ObjRef> PlayerBGMusic;
     std::vector<engine::TemplateRef> Levels;
     engine::ObjRef temp_level;

@@ -13,11 +13,8 @@ using namespace garage_test;
 
 namespace {
 
-// Each garage built here is a new run: its bus records are its own, not those of an earlier
-// engine of this process.
-int g_run = 0;
 std::string model_name(int bus) {
-    return "run" + std::to_string(g_run) + "_bus" + std::to_string(bus);
+    return "bus" + std::to_string(bus);
 }
 
 json bus(int n, bool owned, int price) {
@@ -38,7 +35,6 @@ class GarageTest : public GarageScene {
     // Bus 0 owned, buses 1 and 2 locked at 300 and 1500 coins; the garage opens on
     // `current_car`.
     void make_garage(int current_car = 0) {
-        ++g_run;
         json records = {bus(0, true, 0), bus(1, false, 300), bus(2, false, 1500)};
         json templates = json::object();
         for (int n = 0; n < 3; ++n) {
@@ -86,7 +82,7 @@ class GarageTest : public GarageScene {
     }
 
     CarSelection& garage() { return *component<CarSelection>("/Garage"); }
-    CarsModel& record(int n) { return CarsModel::live(garage().carModels[n]); }
+    CarsModel& record(int n) { return *garage().carModels[n]; }
 
     // Live bus copies under one spawn point (destroyed ones go at the end of the frame).
     int copies_under(const std::string& path) {
@@ -225,8 +221,22 @@ TEST_F(GarageTest, UnlocksLastForTheRunAcrossSceneLoads) {
     reload();  // the scene data still says bus 1 is locked
     EXPECT_EQ(CarSelection::currentCar, 1);
     expect_owned_panel();
-    EXPECT_TRUE(CarsModel::live(garage().carModels[1]).Selected);
+    EXPECT_TRUE(record(1).Selected);
     EXPECT_EQ(store().get_int("coins"), 0);
+}
+
+TEST_F(GarageTest, ANewEngineStartsFromTheGamesData) {
+    make_garage();
+    garage().onClickNext();
+    store().set_int("coins", 300);
+    garage().BuyCar();
+    garage().SelectCar();
+    ASSERT_TRUE(record(1).IsUnlocked);
+    make_garage(1);  // the next run of the same process
+    EXPECT_TRUE(record(1).locked);
+    EXPECT_FALSE(record(1).IsUnlocked);
+    EXPECT_FALSE(record(1).Selected);
+    EXPECT_TRUE(shown("/Garage/Buy"));
 }
 
 class VehicleListTest : public GarageScene {

@@ -50,9 +50,7 @@ class RewardTest : public GarageScene {
         ASSERT_TRUE(component<engine::Button>("/Offer")->click());
         ASSERT_TRUE(ads().finish_rewarded(to_the_end));
     }
-    const CarsModel& shown_bus() {
-        return CarsModel::live(component<CarSelection>("/Garage")->carModels[0]);
-    }
+    const CarsModel& shown_bus() { return *component<CarSelection>("/Garage")->carModels[0]; }
 };
 
 TEST_F(RewardTest, EachIdGrantsItsRewardInTheMenu) {

@@ -473,6 +473,61 @@ struct TypeOf<R, std::void_t<decltype(R::record_name)>> {
     }
 };
 
+// A record that several lists refer to (one bus, listed by the garage and by every gameplay
+// start-up). Scene data gives the record's values; loading hands them to `R::share`, which
+// returns the one record all lists share, and fields are read and written through to it. A
+// handle that was never loaded holds a blank record of its own, so it is never empty.
+template <typename R>
+class Shared {
+  public:
+    Shared() : record_(std::make_shared<R>()) {}
+    explicit Shared(std::shared_ptr<R> record)
+        : record_(record ? std::move(record) : std::make_shared<R>()) {}
+    R* get() const { return record_.get(); }
+    R* operator->() const { return record_.get(); }
+    R& operator*() const { return *record_; }
+    // Whether two handles refer to the same record.
+    bool same_as(const Shared& other) const { return record_ == other.record_; }
+
+  private:
+    std::shared_ptr<R> record_;
+};
+
+template <typename R>
+class SharedRecordOps final : public TypeOps {
+  public:
+    SharedRecordOps() {
+        const RecordInfo& inner = *type_of<R>()->record();
+        info_.name = inner.name;
+        for (const FieldInfo& f : inner.fields)
+            info_.fields.push_back({f.name, f.type, [access = f.access](void* h) -> void* {
+                                        return access(static_cast<Shared<R>*>(h)->get());
+                                    }});
+    }
+    Kind kind() const override { return Kind::record; }
+    std::string type_name() const override { return info_.name; }
+    const RecordInfo* record() const override { return &info_; }
+    void load(const nlohmann::json& data, void* value, const LoadContext& ctx) const override {
+        R loaded{};
+        type_of<R>()->load(data, &loaded, ctx);
+        *static_cast<Shared<R>*>(value) = Shared<R>(R::share(std::move(loaded)));
+    }
+    std::string to_text(const void* value) const override {
+        return type_of<R>()->to_text(static_cast<const Shared<R>*>(value)->get());
+    }
+
+  private:
+    RecordInfo info_;
+};
+
+template <typename R>
+struct TypeOf<Shared<R>> {
+    static const TypeOps* get() {
+        static SharedRecordOps<R> ops;
+        return &ops;
+    }
+};
+
 template <typename T>
 class ClassBuilder {
   public:
