@@ -172,7 +172,9 @@ def player_bus(number, record, weather):
         "engine_force": num(10000 + 6000 * record["AccelarationValue"]),
         "max_speed_kmh": num(60 + 40 * record["TopSpeedValue"]),
         "friction_slip": weather["grip"],
-        "low_beam_lights": ["Lights/LowBeam"], "high_beam_lights": ["Lights/HighBeam"]}
+        "low_beam_lights": ["Lights/LowBeam"], "high_beam_lights": ["Lights/HighBeam"],
+        "reverse_lights": ["Lights/Reverse"],
+        "reverse_audio": "All Audio Sources/ReverseBeep:AudioSource"}
     # The boarding volume sits ahead of the front, clear of the bus's own origin: passengers set
     # down at the bus at a drop-off must not board again on the spot.
     door = [0, 2.5, 7.75]
@@ -184,11 +186,18 @@ def player_bus(number, record, weather):
         node("Bag1", [shape("box", (0.8, 0.5, 0.6), "#2e4053")], pos=(0, 3.8, -1), active=False),
         node("All Audio Sources", children=[
             node("Engine", [{"class": "AudioSource", "clip": "bus_engine", "loop": True,
-                             "play_on_awake": True}])]),
+                             "play_on_awake": True}]),
+            node("ReverseBeep", [{"class": "AudioSource", "clip": "reverse_beep", "loop": True,
+                                  "volume": 0.7}])]),
         node("Lights", children=[
             node("LowBeam", [shape("box", (2.2, 0.2, 0.1), "#fff6c8", (0, 1.2, 6.05), "emissive")],
                  active=False),
             node("HighBeam", [shape("box", (2.2, 0.3, 0.1), WHITE, (0, 1.3, 6.05), "emissive")],
+                 active=False),
+            # White lamps at both rear corners, lit while the bus is in reverse.
+            node("Reverse", children=[
+                node("Lamp_%d" % k, [shape("box", (0.45, 0.3, 0.08), WHITE, (x, 1.0, -6.08),
+                                           "emissive")]) for k, x in enumerate((-0.85, 0.85))],
                  active=False)]),
         # Station doors open for a "cube": this roof sensor, above the bus clear of its body.
         node("DoorSensor", [{"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
@@ -520,12 +529,16 @@ def controls():
     """The on-screen driving controls: pedals, steering buttons, a wheel and a joystick."""
     return node("Controls", [{"class": "Canvas"}, {
         "class": "MobileControlScheme", "accelerate_button": "Accelerate", "brake_button": "Brake",
+        "hand_brake_button": "HandBrake",
         "steer_buttons": "Steer", "steer_left_button": "Steer/Left",
         "steer_right_button": "Steer/Right", "steering_wheel": "Wheel", "joystick": "Joystick"}], [
         node("Accelerate", [centered(0.93, 0.18, 120, 180), image("#27ae60cc")],
              [label("label", "GO", rect((0, 0), (1, 1)), 30)]),
         node("Brake", [centered(0.82, 0.14, 120, 120), image("#c0392bcc")],
              [label("label", "BRAKE", rect((0, 0), (1, 1)), 22)]),
+        # The hand brake (P), held: the bus stands still on a slope or at a stop.
+        node("HandBrake", [centered(0.72, 0.12, 96, 96), image("#f5a623cc")],
+             [label("label", "P", rect((0, 0), (1, 1)), 44)]),
         node("Steer", [rect((0, 0), (0.3, 0.3))], [
             node("Left", [centered(0.28, 0.5, 140, 140), image("#ffffff66")],
                  [label("label", "<", rect((0, 0), (1, 1)), 60)]),
@@ -567,6 +580,9 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
     sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
                                      "crash_sound": "crash", "female_sound": "cry_female",
                                      "male_sound": "cry_male",
+                                     # The horn key or button: each bus its own horn.
+                                     "buses_sound": ["horn_%d" % (k % 4)
+                                                     for k in range(len(buses))],
                                      "adsource": "/InterfaceSound:AudioSource"},
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")

@@ -1,11 +1,17 @@
 #include "interactiveSound.h"
 
 #include "core/GameManager1.h"
+#include "platform/input/DriveInput.h"
 
 engine::CompRef<interactiveSound> interactiveSound::instance;
 
 void interactiveSound::on_activate() {
     instance = this;
+}
+
+void interactiveSound::on_frame() {
+    // The horn key or button sounds the player's bus's horn, in a level only.
+    if (engine::DriveInput::device().horn && engine::engine().find_with_tag("Player")) play_buses();
 }
 
 void interactiveSound::on_start() {

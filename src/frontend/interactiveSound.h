@@ -19,6 +19,7 @@ class interactiveSound : public engine::Component {
 
     void on_activate() override;
     void on_start() override;
+    void on_frame() override;
 
     void Click();
     void crash_play();

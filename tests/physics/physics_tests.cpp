@@ -480,6 +480,78 @@ TEST_F(Physics, TheBusDrivesFromTheSchemeAndTheKeyboardTogether) {
     EXPECT_LT(std::fabs(kmh(bus)), 0.5f);
 }
 
+TEST_F(Physics, HandBrakeHoldsALoadedBusOnASlope) {
+    // A 10% grade: the ground tilted about x, the bus facing up it.
+    const Quat tilt = Quat::euler({-5.7f, 0, 0});
+    auto on_slope = [&] {
+        Content c(ZORVANE_CONTENT_DIR);
+        c.add_scene("slope", {{"name", "slope"},
+                              {"objects",
+                               {{{"name", "Ground"},
+                                 {"rotation", {-5.7, 0, 0}},
+                                 {"components",
+                                  {{{"class", "BoxCollider"},
+                                    {"size", {400, 1, 400}},
+                                    {"center", {0, -0.5, 0}}}}}}}}});
+        open(std::move(c), "slope");
+        return eng_->instantiate(TemplateRef{"proving_bus"}, {0, 0.2f, 0}, tilt);
+    };
+    DriveCommand hand;
+    hand.hand_brake = true;
+
+    // Let go, it rolls back down.
+    Object* bus = on_slope();
+    run(0.5);
+    Vec3 start = bus->position();
+    run(6);
+    EXPECT_GT(distance(bus->position(), start), 3) << "the slope is not steep enough to show";
+
+    // On the hand brake it stands, even with the accelerator pressed.
+    bus = on_slope();
+    drive(hand, 1);
+    start = bus->position();
+    drive(hand, 10);
+    EXPECT_LT(distance(bus->position(), start), 0.05f);
+    EXPECT_TRUE(bus->get_component<VehicleController>()->hand_brake);
+    hand.throttle = 1;
+    drive(hand, 3);
+    EXPECT_LT(distance(bus->position(), start), 0.05f);
+}
+
+TEST_F(Physics, ReverseGearShowsTheLightsAndBeeps) {
+    flat(json::array());
+    Object* bus = eng_->instantiate(TemplateRef{"player_bus_0"}, {0, 0, 0}, Quat{});
+    auto* v = bus->get_component<VehicleController>();
+    Object* lights = bus->find_path("Lights/Reverse");
+    ASSERT_NE(lights, nullptr);
+    AudioSource* beep = v->reverse_audio.get();
+    ASSERT_NE(beep, nullptr);
+    run(0.5);
+    EXPECT_FALSE(v->reversing);
+    EXPECT_FALSE(lights->active_self());
+
+    // Brake-then-reverse from rest backs the bus: the gear goes in.
+    drive({-1, 0, 0}, 2);
+    EXPECT_LT(kmh(bus), -3);
+    EXPECT_TRUE(v->reversing);
+    EXPECT_TRUE(lights->active_self());
+    EXPECT_TRUE(beep->is_playing());
+    // Standing on the brake keeps it in reverse.
+    drive({0, 0, 1}, 2);
+    EXPECT_TRUE(v->reversing);
+    EXPECT_TRUE(beep->is_playing());
+    // Driving forward takes it out.
+    drive({1, 0, 0}, 2);
+    EXPECT_GT(kmh(bus), 3);
+    EXPECT_FALSE(v->reversing);
+    EXPECT_FALSE(lights->active_self());
+    EXPECT_FALSE(beep->is_playing());
+    // Braking while rolling forward is not reverse, however hard.
+    drive({-1, 0, 0}, 0.3);
+    EXPECT_GT(kmh(bus), 0);
+    EXPECT_FALSE(v->reversing);
+}
+
 // --- Paths, the AI and the autopilot -----------------------------------------------------------
 
 TEST_F(Physics, PathFollowerGoesRoundItsLoopAndWaitsWhilePaused) {

@@ -3,12 +3,14 @@
 // desktop build fills it once a frame (before the physics steps); the vehicle package reads it
 // beside the on-screen control scheme. Headless runs leave it at rest.
 //
-//   throttle  -1..1   W / Up / right trigger = 1, S / Down / left trigger = -1 (brakes while
-//                     rolling forward, then reverses)
-//   steer     -1..1   A / Left = -1, D / Right = 1, or the left stick
-//   brake      0..1   Space / a gamepad button: full brake, no throttle
-//   tilt      -1..1   the accelerometer's sideways tilt for the tilt scheme (-1 left); on desktop
+//   throttle   -1..1  accelerate (1) less brake-then-reverse (-1): keys or the triggers
+//   steer      -1..1  -1 full left, 1 full right: keys or the left stick
+//   brake       0..1  full brake, no throttle (no key of its own: the brake-then-reverse keys
+//                     brake while the bus rolls forward)
+//   hand_brake        held: the bus is held still and the engine does not drive it
+//   tilt       -1..1  the accelerometer's sideways tilt for the tilt scheme (-1 left); on desktop
 //                     the keyboard or stick steering stands in for it
+// Which key or button does what is the binding table (Bindings.h).
 
 namespace engine {
 
@@ -19,7 +21,9 @@ struct DriveInput {
     float steer = 0;
     float brake = 0;
     float tilt = 0;
-    bool reset = false;  // R / the gamepad's Y, this frame only: put the bus back on the road
+    bool hand_brake = false;
+    bool reset = false;  // this frame only: put the bus back on the road
+    bool horn = false;   // this frame only: sound the horn
 
     // The one an engine keeps (made on first use, gone with the engine).
     static DriveInput& of(Engine& engine);

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "Png.h"
-#include "platform/input/DriveInput.h"
+#include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Ui.h"
@@ -120,33 +120,32 @@ void DesktopPlatform::input() {
 void DesktopPlatform::fill_drive_input() {
     if (!engine_) return;
     engine::DriveInput& drive = engine::DriveInput::of(*engine_);
-    drive = {};
     // While the player types a name the keys are letters, not pedals.
-    if (focused_) return;
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto held = [&](SDL_Scancode a, SDL_Scancode b) { return keys[a] || keys[b]; };
-    float throttle = (held(SDL_SCANCODE_W, SDL_SCANCODE_UP) ? 1.0f : 0.0f) -
-                     (held(SDL_SCANCODE_S, SDL_SCANCODE_DOWN) ? 1.0f : 0.0f);
-    float steer = (held(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT) ? 1.0f : 0.0f) -
-                  (held(SDL_SCANCODE_A, SDL_SCANCODE_LEFT) ? 1.0f : 0.0f);
-    float brake = keys[SDL_SCANCODE_SPACE] ? 1.0f : 0.0f;
-    if (gamepad_) {
-        auto axis = [&](SDL_GameControllerAxis a) {
-            return static_cast<float>(SDL_GameControllerGetAxis(gamepad_, a)) / 32767.0f;
-        };
-        // A small dead zone: sticks rarely rest at exactly zero.
-        float stick = axis(SDL_CONTROLLER_AXIS_LEFTX);
-        if (steer == 0 && std::fabs(stick) > 0.15f) steer = std::clamp(stick, -1.0f, 1.0f);
-        float pedals =
-            axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        if (throttle == 0 && std::fabs(pedals) > 0.05f) throttle = std::clamp(pedals, -1.0f, 1.0f);
-        if (SDL_GameControllerGetButton(gamepad_, SDL_CONTROLLER_BUTTON_A)) brake = 1;
+    engine::DeviceFrame frame;
+    const Uint8* keys = focused_ ? nullptr : SDL_GetKeyboardState(nullptr);
+    for (const engine::DriveBinding& b : engine::drive_bindings()) {
+        auto a = b.action;
+        for (const char* name : b.keys)
+            if (name && keys) {
+                SDL_Scancode code = SDL_GetScancodeFromName(name);
+                if (code != SDL_SCANCODE_UNKNOWN && keys[code]) frame.key_of(a) = true;
+            }
+        if (!gamepad_) continue;
+        std::string_view pad = b.gamepad;
+        if (pad[0] == '-' || pad[0] == '+') {
+            std::string axis_name(pad.substr(1));
+            auto axis = SDL_GameControllerGetAxisFromString(axis_name.c_str());
+            float v = SDL_GameControllerGetAxis(gamepad_, axis) / 32767.0f;
+            frame.pad_of(a) = pad[0] == '-' ? -v : v;
+        } else if (auto axis = SDL_GameControllerGetAxisFromString(b.gamepad);
+                   axis != SDL_CONTROLLER_AXIS_INVALID) {
+            frame.pad_of(a) = SDL_GameControllerGetAxis(gamepad_, axis) / 32767.0f;
+        } else if (auto button = SDL_GameControllerGetButtonFromString(b.gamepad);
+                   button != SDL_CONTROLLER_BUTTON_INVALID) {
+            frame.pad_of(a) = SDL_GameControllerGetButton(gamepad_, button) ? 1.0f : 0.0f;
+        }
     }
-    drive.throttle = brake > 0 ? 0 : throttle;
-    drive.steer = steer;
-    drive.brake = brake;
-    drive.tilt = steer;
-    drive.reset = std::exchange(reset_pressed_, false);
+    drive = drive_reader_.read(frame);
 }
 
 void DesktopPlatform::handle(const SDL_Event& e) {
@@ -227,12 +226,7 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                 }
             } else if (e.key.keysym.sym == SDLK_ESCAPE) {
                 back_key();
-            } else if (e.key.keysym.sym == SDLK_r && !e.key.repeat) {
-                reset_pressed_ = true;
             }
-            break;
-        case SDL_CONTROLLERBUTTONDOWN:
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_Y) reset_pressed_ = true;
             break;
         default:
             break;

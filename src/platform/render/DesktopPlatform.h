@@ -15,6 +15,7 @@
 #include "MixerAudio.h"
 #include "Renderer.h"
 #include "platform/engine/Engine.h"
+#include "platform/input/Bindings.h"
 #include "platform/ui/UiInput.h"
 
 namespace render {
@@ -63,7 +64,7 @@ class DesktopPlatform : public engine::System {
     void pointer_move(int id, float x, float y);
     void pointer_up(int id, float x, float y);
     void back_key();
-    // Driving keys (WASD or arrows, Space) and the first gamepad into engine::DriveInput.
+    // The driving keys and the first gamepad, by the binding table, into engine::DriveInput.
     void fill_drive_input();
     void refresh_size();
     // Window coordinates (top-left origin) to drawable pixels from the bottom-left.
@@ -80,7 +81,7 @@ class DesktopPlatform : public engine::System {
     engine::ObjRef focused_;  // the text entry being typed into
     bool mouse_down_ = false;
     SDL_GameController* gamepad_ = nullptr;
-    bool reset_pressed_ = false;  // R or the gamepad's Y since the last frame
+    engine::DriveInputReader drive_reader_;  // the binding table applied to the devices
     std::function<void(bool)> fullscreen_changed_;
 };
 

@@ -120,6 +120,11 @@ std::vector<std::int16_t> synthesize_clip(const std::string& name) {
             int i = t < 0.15 ? 0 : (t < 0.3 ? 1 : 2);
             return 0.4 * std::sin(kTau * notes[i] * t) * envelope(t, 0.6, 0.01, 0.2);
         });
+    if (name == "reverse_beep")
+        // A loop of one second: half a second of a 1 kHz tone, half a second of silence.
+        return render(1.0, [](double t) {
+            return t < 0.5 ? 0.35 * std::sin(kTau * 1000 * t) * envelope(t, 0.5, 0.01, 0.02) : 0.0;
+        });
     if (name == "music") return music(0);
     if (name.rfind("music_", 0) == 0 && name.size() == 7 && name[6] >= '0' && name[6] <= '3')
         return music(name[6] - '0');

@@ -115,6 +115,7 @@ void MobileControlScheme::show_scheme() {
     show(joystick, s == ControlScheme::joystick);
     show(accelerate_button, s != ControlScheme::joystick);
     show(brake_button, s != ControlScheme::joystick);
+    show(hand_brake_button, true);
     wheel_touch_ = stick_touch_ = -1;
     wheel_angle = 0;
 }
@@ -128,6 +129,7 @@ void MobileControlScheme::on_frame() {
     auto s = static_cast<ControlScheme>(scheme);
     DriveCommand out;
     out.throttle = (held(accelerate_button) ? 1.0f : 0.0f) - (held(brake_button) ? 1.0f : 0.0f);
+    out.hand_brake = held(hand_brake_button);
     float steer = 0;
     switch (s) {
         case ControlScheme::touch_buttons:
@@ -197,6 +199,7 @@ void MobileControlScheme::reflect(ClassBuilder<MobileControlScheme>& c) {
         .global("scheme", &MobileControlScheme::scheme)
         .field("accelerate_button", &MobileControlScheme::accelerate_button)
         .field("brake_button", &MobileControlScheme::brake_button)
+        .field("hand_brake_button", &MobileControlScheme::hand_brake_button)
         .field("steer_buttons", &MobileControlScheme::steer_buttons)
         .field("steer_left_button", &MobileControlScheme::steer_left_button)
         .field("steer_right_button", &MobileControlScheme::steer_right_button)

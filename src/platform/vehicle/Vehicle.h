@@ -24,11 +24,13 @@ namespace engine {
 class Rigidbody;
 
 // One step's driving request. throttle -1..1 (negative brakes while rolling forward, then
-// reverses), steer -1..1 (positive to the right), brake 0..1 (full brake, no throttle).
+// reverses), steer -1..1 (positive to the right), brake 0..1 (full brake, no throttle),
+// hand_brake (holds the bus still; no throttle).
 struct DriveCommand {
     float throttle = 0;
     float steer = 0;
     float brake = 0;
+    bool hand_brake = false;
 };
 
 struct VehicleWheel {
@@ -46,6 +48,7 @@ class VehicleController : public Component {
     float reverse_speed_kmh = 20;
     float engine_force = 12000;
     float brake_force = 20000;
+    float hand_brake_force = 30000;  // on every wheel while the hand brake is on
     float rolling_resistance = 900;
     float max_steer_angle = 35;         // degrees, at a standstill
     float high_speed_steer_angle = 12;  // degrees, at top speed
@@ -73,9 +76,19 @@ class VehicleController : public Component {
     bool low_beam = false;
     bool high_beam = false;
 
+    // Reverse: the gear goes in when the bus starts backing under its own power and out when it
+    // drives forward again. While it is in, the reverse lights are shown and the beep repeats.
+    std::vector<ObjRef> reverse_lights;
+    CompRef<AudioSource> reverse_audio;  // a looping beep; empty: no beep
+    bool reversing = false;
+
     // Readable state: signed speed along the bus (negative backwards) and the applied input.
     float speed_kmh = 0;
     DriveCommand applied;
+    bool hand_brake = false;  // the hand brake is on (applied.hand_brake, for scripts)
+    // The hand brake has caught the bus at (nearly) rest and holds it where it stood: wheel
+    // friction alone lets a heavy bus creep down a slope.
+    bool held_still = false;
 
     void set_low_beam(bool on);
     void set_high_beam(bool on);
@@ -101,6 +114,9 @@ class VehicleController : public Component {
     void update_sound();
     void switch_low_beam(int on) { set_low_beam(on != 0); }
     void switch_high_beam(int on) { set_high_beam(on != 0); }
+    void show_reverse();
+    void hold_still(Rigidbody& body, float speed);
+    Vec3 hold_at_;     // where the hand brake holds the bus
     float steer_ = 0;  // current steering, -1..1, follows the input at steer_rate
 };
 
@@ -117,7 +133,8 @@ class MobileControlScheme : public Component {
 
     // Pedals, shown in every scheme but the joystick.
     ObjRef accelerate_button;
-    ObjRef brake_button;  // brakes, then reverses
+    ObjRef brake_button;       // brakes, then reverses
+    ObjRef hand_brake_button;  // shown in every scheme
     // What each scheme shows.
     ObjRef steer_buttons;  // holds steer_left_button and steer_right_button
     ObjRef steer_left_button;

@@ -99,12 +99,13 @@ DriveCommand VehicleController::input() {
         return pilot->command(*this);
     if (const auto& held = held_input(Engine::current())) return *held;
     const DriveInput& device = DriveInput::device();
-    DriveCommand c{device.throttle, device.steer, device.brake};
+    DriveCommand c{device.throttle, device.steer, device.brake, device.hand_brake};
     if (auto* scheme = MobileControlScheme::instance.get();
         scheme && scheme->active_and_enabled()) {
         c.throttle += scheme->output.throttle;
         c.steer += scheme->output.steer;
         c.brake = std::max(c.brake, scheme->output.brake);
+        c.hand_brake = c.hand_brake || scheme->output.hand_brake;
     }
     return c;
 }
@@ -142,6 +143,7 @@ void VehicleController::on_physics_step() {
     c.steer = std::clamp(c.steer, -1.0f, 1.0f);
     c.brake = std::clamp(c.brake, 0.0f, 1.0f);
     applied = c;
+    hand_brake = c.hand_brake;
 
     float step = steer_rate * Engine::kPhysicsStep;
     steer_ += std::clamp(c.steer - steer_, -step, step);
@@ -149,7 +151,9 @@ void VehicleController::on_physics_step() {
 
     float drive = 0, brake = rolling_resistance;
     float top = max_speed_kmh / 3.6f, reverse_top = reverse_speed_kmh / 3.6f;
-    if (c.brake > 0) {
+    if (c.hand_brake) {
+        brake = std::max(brake_force * c.brake, hand_brake_force);
+    } else if (c.brake > 0) {
         brake = std::max(brake, brake_force * c.brake);
     } else if (c.throttle > 0) {
         if (speed < -0.5f)
@@ -162,6 +166,9 @@ void VehicleController::on_physics_step() {
         else
             drive = engine_force * c.throttle * force_share(-speed, reverse_top);
     }
+    if (drive < 0) reversing = true;
+    if (drive > 0) reversing = false;
+    hold_still(*rb, speed);
     for (int i = 0; i < v->getNumWheels() && i < static_cast<int>(wheels.size()); ++i) {
         const VehicleWheel& w = wheels[static_cast<size_t>(i)];
         v->setSteeringValue(w.steered ? angle : 0, i);
@@ -171,8 +178,32 @@ void VehicleController::on_physics_step() {
     }
 }
 
+void VehicleController::hold_still(Rigidbody& body, float speed) {
+    constexpr float kCatchSpeed = 0.5f;  // m/s: slower than this, the hand brake holds
+    if (!hand_brake) {
+        held_still = false;
+        return;
+    }
+    if (!held_still) {
+        if (std::fabs(speed) >= kCatchSpeed) return;  // still slowing down on the brake
+        held_still = true;
+        hold_at_ = object().position();
+    }
+    // Put somewhere else (back on the road), it is held there.
+    if (distance(hold_at_, object().position()) > 1) hold_at_ = object().position();
+    // Pull back to where it was caught within a few steps; the wheels' suspension keeps the
+    // vertical motion.
+    Vec3 v = body.velocity();
+    Vec3 back = (hold_at_ - object().position()) / (4 * Engine::kPhysicsStep);
+    body.set_velocity({back.x, v.y, back.z});
+}
+
 void VehicleController::on_deactivate() {
     applied = {};
+    hand_brake = false;
+    held_still = false;
+    reversing = false;
+    show_reverse();
     auto* rb = object().get_component<Rigidbody>();
     PhysicsWorld* world = rb ? PhysicsWorld::find(Engine::current()) : nullptr;
     btRaycastVehicle* v = world ? BulletAccess::vehicle(*world, *rb) : nullptr;
@@ -185,6 +216,16 @@ void VehicleController::on_deactivate() {
 
 void VehicleController::on_frame() {
     update_sound();
+    show_reverse();
+}
+
+void VehicleController::show_reverse() {
+    for (auto& l : reverse_lights)
+        if (Object* o = l.get(); o && o->active_self() != reversing) o->set_active(reversing);
+    AudioSource* beep = reverse_audio.get();
+    if (!beep || !beep->active_and_enabled()) return;
+    if (reversing && !beep->is_playing()) beep->play();
+    if (!reversing && beep->is_playing()) beep->stop();
 }
 
 void VehicleController::update_sound() {
@@ -203,6 +244,7 @@ void VehicleController::reflect(ClassBuilder<VehicleController>& c) {
         .field("reverse_speed_kmh", &VehicleController::reverse_speed_kmh)
         .field("engine_force", &VehicleController::engine_force)
         .field("brake_force", &VehicleController::brake_force)
+        .field("hand_brake_force", &VehicleController::hand_brake_force)
         .field("rolling_resistance", &VehicleController::rolling_resistance)
         .field("max_steer_angle", &VehicleController::max_steer_angle)
         .field("high_speed_steer_angle", &VehicleController::high_speed_steer_angle)
@@ -225,7 +267,12 @@ void VehicleController::reflect(ClassBuilder<VehicleController>& c) {
         .field("high_beam_lights", &VehicleController::high_beam_lights)
         .field("low_beam", &VehicleController::low_beam)
         .field("high_beam", &VehicleController::high_beam)
+        .field("reverse_lights", &VehicleController::reverse_lights)
+        .field("reverse_audio", &VehicleController::reverse_audio)
+        .field("reversing", &VehicleController::reversing)
         .field("speed_kmh", &VehicleController::speed_kmh)
+        .field("hand_brake", &VehicleController::hand_brake)
+        .field("held_still", &VehicleController::held_still)
         .op("set_low_beam", &VehicleController::switch_low_beam)
         .op("set_high_beam", &VehicleController::switch_high_beam);
 }
