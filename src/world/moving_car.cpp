@@ -2,6 +2,7 @@
 
 #include "core/GameManager1.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
 
 bool moving_car::stop_moving = false;
 
@@ -24,8 +25,23 @@ void moving_car::on_start() {
     object().set_rotation(first->rotation());
 }
 
+void moving_car::on_activate() {
+    // Contacts end without a report while the car is away; it starts afresh when it comes back.
+    bus_ahead = false;
+    touching_bus = false;
+}
+
 void moving_car::on_physics_step() {
-    if (stop_moving) dron_mosqitue_move();
+    bool give_way = bus_ahead || touching_bus;
+    bus_ahead = false;  // the reports of this step say it again while the bus is still there
+    if (stop_moving && !give_way) dron_mosqitue_move();
+}
+
+void moving_car::note_bus(engine::Object& other) {
+    if (other.tag() != "Player" || bus_ahead) return;
+    // Only the car's own volume counts, not the bus's volumes touching the car.
+    engine::PhysicsWorld* world = engine::PhysicsWorld::find(engine::engine());
+    bus_ahead = world && world->in_trigger(object(), other);
 }
 
 void moving_car::dron_mosqitue_move() {
@@ -53,18 +69,24 @@ void moving_car::dron_mosqitue_move() {
 
 void moving_car::on_trigger_enter(engine::Object& other) {
     if (other.tag() == "car" && GameManager1::is_light_red) stop_moving = false;
+    note_bus(other);
 }
 
 void moving_car::on_trigger_stay(engine::Object& other) {
     if (other.tag() == "car" && !GameManager1::is_light_red) stop_moving = true;
+    note_bus(other);
 }
 
 void moving_car::on_collision_enter(engine::Object& other) {
-    if (other.tag() == "Player") schedule("destroy_car", 0.7f);
+    if (other.tag() != "Player") return;
+    touching_bus = true;
+    schedule("destroy_car", 0.7f);
 }
 
 void moving_car::on_collision_exit(engine::Object& other) {
-    if (other.tag() == "Player") stop_moving = true;
+    if (other.tag() != "Player") return;
+    touching_bus = false;
+    stop_moving = true;
 }
 
 void moving_car::destroy_car() {
@@ -90,6 +112,8 @@ void moving_car::reflect(engine::ClassBuilder<moving_car>& c) {
         .field("explosion_particle", &moving_car::explosion_particle)
         .field("explosion_sound", &moving_car::explosion_sound)
         .field("adsource", &moving_car::adsource)
+        .field("bus_ahead", &moving_car::bus_ahead)
+        .field("touching_bus", &moving_car::touching_bus)
         .op("dron_mosqitue_move", &moving_car::dron_mosqitue_move)
         .op("destroy_car", &moving_car::destroy_car)
         .op("again_instial", &moving_car::again_instial);

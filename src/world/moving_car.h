@@ -4,6 +4,10 @@
 // "car" during a red light stops them all; the next such overlap while the light is not red, or
 // the end of any contact with the bus, starts them all. Rammed by the bus, it explodes 0.7 s later
 // and comes back 10 s after that where it exploded.
+//
+// A car never drives into the player's bus: it holds still while the bus stands in its volume
+// ahead or touches it. Moved by hand with nothing to weigh, it would shove a 12-tonne bus aside
+// at its own speed, and pinned against a wall the bus was thrown at 20-30 m/s.
 
 #include <cstdint>
 #include <string>
@@ -23,11 +27,14 @@ class moving_car : public engine::Component {
     engine::TemplateRef explosion_particle;
     std::string explosion_sound;
     engine::CompRef<engine::AudioSource> adsource;
+    bool bus_ahead = false;     // the bus was in the car's volume at the last step's reports
+    bool touching_bus = false;  // from the first contact with the bus to its end
 
     void on_start() override;
     void on_physics_step() override;
     void on_trigger_enter(engine::Object& other) override;
     void on_trigger_stay(engine::Object& other) override;
+    void on_activate() override;
     void on_collision_enter(engine::Object& other) override;
     void on_collision_exit(engine::Object& other) override;
 
@@ -39,4 +46,5 @@ class moving_car : public engine::Component {
 
   private:
     engine::Object* waypoint(std::int32_t index) const;
+    void note_bus(engine::Object& other);
 };

@@ -601,4 +601,120 @@ TEST_F(World, AnObjectGoesAfterItsTimeHiddenOrRemoved) {
     EXPECT_TRUE(shown("/Hidden"));
 }
 
+// --- A waypoint car and the player's bus ---------------------------------------------------------
+
+json ground() {
+    json g = box({4000, 1, 4000});
+    g["center"] = {0, -0.5, 0};
+    return obj("Ground", {g});
+}
+
+// A 12-tonne bus on the ground, across the car's way (its length along x); `door` adds its
+// boarding volume ahead of its front.
+json heavy_bus(json position, bool door = false) {
+    json body = box({2.5, 2.9, 12});
+    body["center"] = {0, 1.95, 0};
+    json comps = {comp("Rigidbody", {{"mass", 12000}, {"drag", 0.01}, {"angular_drag", 0.3}}),
+                  body};
+    if (door) {
+        json v = box({3, 4, 3.5}, true);
+        v["center"] = {0, 2.5, 7.75};
+        comps.push_back(v);
+    }
+    json o = tagged(obj("Bus", comps, json::array(), position), "Player");
+    o["rotation"] = {0, 90, 0};
+    return o;
+}
+
+// A car as the levels build it: its body and its volume ahead, placed on its first waypoint.
+json street_car(json at) {
+    json body = box({1.8, 1.4, 4.2});
+    body["center"] = {0, 0.75, 0};
+    json ahead = box({2, 8, 3}, true);
+    ahead["center"] = {0, 4, 3.8};
+    return tagged(obj("Car",
+                      {kinematic(), body, ahead,
+                       comp("moving_car", {{"drons_moves_point", {"/P0", "/P1"}},
+                                           {"explosion_particle", "boom"},
+                                           {"explosion_sound", "explosion"}}),
+                       comp("AudioSource")},
+                      json::array(), at),
+                  "car");
+}
+
+TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
+    // Moved by hand with nothing to weigh, a car driving on into a bus pushed it at the car's own
+    // speed (about 12 m/s), and a bus pinned against a wall was thrown at 20 m/s and more.
+    struct Case {
+        const char* what;
+        bool wall;
+    };
+    for (const Case& c : {Case{"across its way", false}, Case{"pinned against a wall", true}}) {
+        SCOPED_TRACE(c.what);
+        json wall = box({40, 6, 1});
+        wall["center"] = {0, 3, 0};
+        json scene = {ground(), waypoint("P0", {0, 0, -30}), waypoint("P1", {0, 0, 60}),
+                      street_car({0, 0, -30}), heavy_bus({0, 0.05, 0})};
+        if (c.wall) scene.push_back(obj("Wall", {wall}, json::array(), {0, 0, 2}));
+        open(scene);
+        auto* bus = find("/Bus")->get_component<Rigidbody>();
+        auto* m = find("/Car")->get_component<moving_car>();
+        steps(20);
+        moving_car::stop_moving = true;
+        float fastest = 0;
+        for (int i = 0; i < 300; ++i) {
+            steps(1);
+            fastest = std::max(fastest, bus->velocity().length());
+        }
+        EXPECT_LT(fastest, 1);
+        // It waits short of the bus's side (z = -1.25), its volume on the bus.
+        float z = find("/Car")->position().z;
+        EXPECT_LT(z + 2.1f, -1.25f);
+        EXPECT_GT(z + 5.3f, -1.25f);
+        EXPECT_TRUE(m->bus_ahead);
+        EXPECT_TRUE(moving_car::stop_moving);
+        EXPECT_TRUE(find("/Car")->active_self());
+        // The bus drives away: the car drives on.
+        find("/Bus")->set_position({0, 0.05, 200});
+        steps(5);
+        EXPECT_GT(find("/Car")->position().z, z);
+    }
+
+    // The bus drives into the car's side: the car stands while they touch and explodes as ever.
+    open({ground(), waypoint("P0", {0, 0, 0}), waypoint("P1", {0, 0, 200}), street_car({0, 0, 0}),
+          heavy_bus({8.5, 0.05, 0})});
+    auto* bus = find("/Bus")->get_component<Rigidbody>();
+    auto* m = find("/Car")->get_component<moving_car>();
+    moving_car::stop_moving = false;
+    steps(5);
+    for (int i = 0; i < 80 && !m->touching_bus; ++i) {
+        bus->set_velocity({-4, bus->velocity().y, 0});
+        steps(1);
+    }
+    ASSERT_TRUE(m->touching_bus);
+    moving_car::stop_moving = true;  // as another car would
+    float z = find("/Car")->position().z;
+    steps(10);
+    EXPECT_EQ(find("/Car")->position().z, z);
+    EXPECT_LT(bus->velocity().length(), 1);
+    seconds(1);
+    EXPECT_FALSE(find("/Car")->active_self());
+    // Back 10 s later, it starts afresh.
+    find("/Bus")->set_position({40, 0.05, 0});
+    seconds(10.5);
+    ASSERT_TRUE(find("/Car")->active_self());
+    EXPECT_FALSE(m->touching_bus);
+    EXPECT_GT(find("/Car")->position().z, z);
+
+    // Only the car's own volume holds it: the bus close behind, its boarding volume on the
+    // car's tail, does not.
+    open({ground(), waypoint("P0", {0, 0, 0}), waypoint("P1", {0, 0, 200}), street_car({0, 0, 0}),
+          heavy_bus({0, 0.05, -8.5}, true)});
+    find("/Bus")->set_rotation(Quat{});
+    steps(5);
+    moving_car::stop_moving = true;
+    steps(5);
+    EXPECT_GT(find("/Car")->position().z, 0.5f);
+}
+
 }  // namespace
