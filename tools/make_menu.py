@@ -11,6 +11,7 @@ import argparse
 import math
 import os
 
+import make_ui_pictures
 import promo_kit
 from make_levels import bus_shapes, shape
 from scene_kit import CONTENT, ROOT, bind, bus_records, scene_index, text, write_json
@@ -65,6 +66,22 @@ def image(color, filled=False, fill=1.0):
         c["filled"] = True
         c["fill_amount"] = fill
     return c
+
+
+def picture(name, sprite, box, active=True):
+    """An interface picture from content/ui/ (tools/make_ui_pictures.py), shown as it is."""
+    return node(name, [box, {"class": "Image", "sprite": "ui/" + sprite, "color": WHITE}],
+                active=active)
+
+
+def with_icon(btn, sprite, size):
+    """A button with an icon `size` pixels high at its left, its caption moved right of it."""
+    pad = 12
+    label_box = btn["children"][0]["components"][0]
+    label_box["offset_min"][0] = pad + size
+    btn["children"].insert(0, picture("icon", sprite, rect((0, 0.5), (0, 0.5), (pad, -size / 2),
+                                                            (pad + size, size / 2))))
+    return btn
 
 
 def menu_op(op, arg=None):
@@ -191,8 +208,8 @@ def startup():
 # --- Menu -------------------------------------------------------------------------------------
 
 def back_button(bindings, name="back"):
-    return button(name, "Back", rect((0, 0), (0, 0), (30, 24), (210, 90)), bindings, LOCKED,
-                  extra=[back_key()])
+    return with_icon(button(name, "Back", rect((0, 0), (0, 0), (30, 24), (210, 90)), bindings,
+                            LOCKED, extra=[back_key()]), "icon_back.png", 40)
 
 
 def screen(name, title, children, components=(), active=False):
@@ -239,8 +256,9 @@ def main_panel():
               MUTED),
         big("play", "Play", [menu_op("play_btn_pressed")], 0, GOOD),
         big("garage", "Bus garage", garage_open, 1, ACCENT),
-        big("settings", "Settings", [menu_op("setting_btn_pressed")], 2),
-        big("shop", "Shop", [menu_op("shop_btn_pressed")], 3),
+        with_icon(big("settings", "Settings", [menu_op("setting_btn_pressed")], 2),
+                  "icon_settings.png", 40),
+        with_icon(big("shop", "Shop", [menu_op("shop_btn_pressed")], 3), "icon_coins.png", 40),
         big("exit", "Exit", [menu_op("exit_btn_pressed")], 4, BAD),
         small("more_games", "More games", [menu_op("MoreGames")], 0.14),
         small("rate_us", "Rate us", [menu_op("RateUs")], 0.32),
@@ -350,12 +368,12 @@ def garage_panel():
         reward_button("reward", "Free with a video", centered(0.44, 0.16, 300, 72), 11),
         button("choose", "Choose", rect((1, 0), (1, 0), (-250, 24), (-30, 100)),
                [bind(GARAGE, "CarSelection", "SelectCar")] + SHOWROOM_OFF, GOOD, 36),
-        node("back", [rect((0, 0), (0, 0), (30, 24), (210, 90)), image(LOCKED),
-                      {"class": "ShowHide", "target": GARAGE},
-                      button_comp([bind(GARAGE, "CarSelection", "BackButton"),
-                                   bind(".", "ShowHide", "hide"), click_op()] + SHOWROOM_OFF),
-                      back_key()],
-             [label("label", "Back", rect((0, 0), (1, 1)), 28)]),
+        with_icon(node("back", [rect((0, 0), (0, 0), (30, 24), (210, 90)), image(LOCKED),
+                                {"class": "ShowHide", "target": GARAGE},
+                                button_comp([bind(GARAGE, "CarSelection", "BackButton"),
+                                             bind(".", "ShowHide", "hide"), click_op()]
+                                            + SHOWROOM_OFF), back_key()],
+                       [label("label", "Back", rect((0, 0), (1, 1)), 28)]), "icon_back.png", 40),
         panel("low_cash", centered(0.31, 0.45, 520, 100), BAD,
               [label("label", "Not enough coins", rect((0, 0), (1, 1)), 32)], active=False),
     ], [selection, {"class": "ShowHide", "target": GARAGE}, {"class": "Intersitial"}])
@@ -387,12 +405,16 @@ def vehicle_list():
                                           {"class": "gun", "gun_no": n,
                                            "unlock_panel": item + "/unlocked",
                                            "locked_panel": item + "/locked"}], [
-            label("name", caption, rect((0, 0.62), (1, 1)), 36, ACCENT),
-            panel("unlocked", rect((0.1, 0.05), (0.9, 0.55)), GOOD + "40",
-                  [label("label", "Your line", rect((0, 0), (1, 1)), 30)], active=False),
-            panel("locked", rect((0.1, 0.05), (0.9, 0.55)), PANEL_DARK, [
-                label("price", str(price), rect((0, 0.5), (1, 1)), 32, ACCENT),
-                button("buy", "Buy", rect((0.2, 0.06), (0.8, 0.46)),
+            label("name", caption, rect((0, 0.8), (1, 1)), 34, ACCENT),
+            picture("bus", "bus_%d.png" % ((n - 1) % len(bus_records())),
+                    centered(0.5, 0.55, 280, 140)),
+            panel("unlocked", rect((0.1, 0.03), (0.9, 0.25)), GOOD + "40",
+                  [label("label", "Your line", rect((0, 0), (1, 1)), 28)], active=False),
+            panel("locked", rect((0.04, 0.03), (0.96, 0.25)), PANEL_DARK, [
+                picture("lock", "icon_lock.png", rect((0, 0.5), (0, 0.5), (10, -24), (58, 24))),
+                label("price", str(price), rect((0, 0), (0.5, 1), (64, 0), (0, 0)), 32, ACCENT,
+                      "left"),
+                button("buy", "Buy", rect((0.52, 0.1), (0.98, 0.9)),
                        [bind(WEAPON, "weaponSelection", "buy_gun",
                              {"object": item + "/locked/price"})], GOOD, 28),
             ]),
@@ -524,7 +546,8 @@ def level_grid(panel_name, cls, title, press_op, play_name, reward_note, reward_
                                              bind(".", "RewardedVideo", "show_rewarded_video")]),
                                 {"class": "IdSetter", "ID": reward_id},
                                 {"class": "RewardedVideo"}], [
-                    label("lock_icon", "Locked", rect((0, 0), (1, 0.4)), 20, MUTED),
+                    picture("lock_icon", "icon_lock.png", rect((0.5, 0.06), (0.5, 0.06), (-18, 0),
+                                                               (18, 36))),
                     label("number", str(level), rect((0, 0.35), (1, 1)), 36, MUTED),
                     node("marker", [rect((0, 1), (1, 1), (8, -26), (-8, -2)), image(ACCENT)],
                          [label("label", reward_note, rect((0, 0), (1, 1)), 16, DARK_TEXT)],
@@ -556,10 +579,11 @@ def level_grid(panel_name, cls, title, press_op, play_name, reward_note, reward_
     ])
 
 
-def audio_row(name, caption, y, op):
+def audio_row(name, caption, y, op, icon):
     bar = name + "_bar"
     return node(name, [rect((0.08, y - 0.08), (0.92, y + 0.08))], [
-        label("caption", caption, rect((0, 0), (0.25, 1)), 32, WHITE, "left"),
+        picture("icon", icon, rect((0, 0.5), (0, 0.5), (0, -24), (48, 24))),
+        label("caption", caption, rect((0, 0), (0.25, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
         button("softer", "-", rect((0.27, 0.1), (0.37, 0.9)), [menu_op(op, 0)], PANEL_DARK, 40),
         node("bar_back", [rect((0.4, 0.3), (0.86, 0.7)), image(PANEL_DARK)], [
             node(bar, [rect((0, 0), (1, 1), (3, 3), (-3, -3)), image(ACCENT, True, 1.0)])]),
@@ -571,8 +595,8 @@ def settings():
     # Tall enough to cover the main panel's column, which stays shown behind it.
     return panel("setting_panel", rect((0.5, 0), (0.5, 1), (-380, 86), (380, -TOP - 10)), PANEL, [
         label("title", "Settings", rect((0, 1), (1, 1), (0, -80), (0, -16)), 44, ACCENT),
-        audio_row("sound", "Sound", 0.66, "sound_btn_pressed"),
-        audio_row("music", "Music", 0.44, "music_btn_pressed"),
+        audio_row("sound", "Sound", 0.66, "sound_btn_pressed", "icon_sound_on.png"),
+        audio_row("music", "Music", 0.44, "music_btn_pressed", "icon_music_on.png"),
         node("controls", [centered(0.3, 0.16, 260, 70), image(PRIMARY),
                           {"class": "ShowHide", "target": "/Canvas/control_panel"},
                           button_comp([menu_op("control_btn"), bind(".", "ShowHide", "show")])],
@@ -664,38 +688,37 @@ def inapp_page():
 
 
 NAME_PANEL = "/Canvas/UserNamePanel"
-AVATARS = ["#e67e22", "#16a085", "#8e44ad", "#d35400", "#2980b9"]
+AVATARS = len(make_ui_pictures.AVATARS)  # the portraits ui/avatar_N.png
 
 
 def name_panel():
     choices, shown = [], []
-    for k, color in enumerate(AVATARS):
+    for k in range(AVATARS):
         box = centered(0.14 + k * 0.18, 0.5, 110, 110)
         pick = [bind(NAME_PANEL, "Profile", "SelectAvater", k)]
+        portrait = {"class": "Image", "sprite": "ui/avatar_%d.png" % k, "color": WHITE}
         choices.append(node("avatar_%d" % k, [box], [
-            node("plain", [rect((0, 0), (1, 1)), image(color), button_comp(pick)],
-                 [label("label", str(k + 1), rect((0, 0), (1, 1)), 36)]),
-            node("glow", [rect((0, 0), (1, 1), (-8, -8), (8, 8)), image(ACCENT),
+            node("plain", [rect((0, 0), (1, 1)), portrait, button_comp(pick)]),
+            node("glow", [rect((0, 0), (1, 1), (-8, -8), (8, 8)),
+                          {"class": "Image", "sprite": "circle", "color": ACCENT},
                           button_comp(pick)],
-                 [node("face", [rect((0, 0), (1, 1), (8, 8), (-8, -8)), image(color)],
-                       [label("label", str(k + 1), rect((0, 0), (1, 1)), 36)])]),
+                 [node("face", [rect((0, 0), (1, 1), (8, 8), (-8, -8)), dict(portrait)])]),
         ]))
-        shown.append(node("avatar_%d" % k, [rect((0, 0), (1, 1)), image(color)],
-                          [label("label", str(k + 1), rect((0, 0), (1, 1)), 40)]))
+        shown.append(node("avatar_%d" % k, [rect((0, 0), (1, 1)), dict(portrait)]))
     profile = {"class": "Profile", "userName": NAME_PANEL + "/entry",
                "SelectAvatarImage": [NAME_PANEL + "/avatars/avatar_%d/plain" % k
-                                     for k in range(len(AVATARS))],
+                                     for k in range(AVATARS)],
                "DisplayAvatarImage": [NAME_PANEL + "/card/avatar/avatar_%d" % k
-                                      for k in range(len(AVATARS))],
+                                      for k in range(AVATARS)],
                "SelectedGlowAvatarImage": [NAME_PANEL + "/avatars/avatar_%d/glow" % k
-                                           for k in range(len(AVATARS))],
+                                           for k in range(AVATARS)],
                "DisplayText": NAME_PANEL + "/card/name:Text"}
     hide = {"class": "ShowHide", "target": NAME_PANEL}
     # Between the main panel's bottom row and the top bar, so it hides neither.
     return panel("UserNamePanel", rect((0.5, 0), (0.5, 1), (-480, 96), (480, -TOP - 10)), PANEL, [
         label("title", "Your driver", rect((0, 1), (1, 1), (0, -80), (0, -16)), 40, ACCENT),
         node("card", [rect((0.06, 0.66), (0.94, 0.84)), image(PANEL_DARK)], [
-            node("avatar", [rect((0, 0), (0, 1), (10, 8), (100, -8))], shown),
+            node("avatar", [rect((0, 0), (0, 1), (10, 4), (92, -4))], shown),
             label("name", "", rect((0, 0), (1, 1), (120, 0), (-10, 0)), 32, WHITE, "left"),
         ]),
         node("avatars", [rect((0, 0.36), (1, 0.62))], choices),
@@ -724,7 +747,8 @@ def exit_dialog():
 def top_bar():
     return node("top_bar", [rect((0, 1), (1, 1), (0, -TOP), (0, -BANNER)), image(PANEL_DARK)], [
         label("game", "ZORVANE", rect((0, 0), (0.3, 1), (24, 0), (0, 0)), 32, ACCENT, "left"),
-        node("balance", [rect((1, 0), (1, 1), (-420, 10), (-240, -10)),
+        picture("coin", "icon_coins.png", rect((1, 0.5), (1, 0.5), (-280, -20), (-240, 20))),
+        node("balance", [rect((1, 0), (1, 1), (-460, 10), (-288, -10)),
                          text("", 30, ACCENT, "right"),
                          {"class": "show_value", "em_value": "Coins", "text_value": "."}]),
         button("coins", "Coins +", rect((1, 0), (1, 1), (-220, 10), (-20, -10)),

@@ -17,6 +17,7 @@
 #include "platform/engine/SceneFile.h"
 #include "platform/log/Log.h"
 #include "platform/model/ModelFile.h"
+#include "platform/picture/Picture.h"
 #ifdef ZORVANE_DESKTOP
 #include "desktop/DesktopRun.h"
 #endif
@@ -76,6 +77,7 @@ int validate(const fs::path& content_dir) {
     engine::Content content(content_dir);
     auto errors = engine::validate_content(content, engine::Registry::global());
     for (auto& e : model::check_models(content)) errors.push_back(e);
+    for (auto& e : picture::check_pictures(content)) errors.push_back(e);
     for (const std::string& problem : modes::check_scene_list(content))
         errors.push_back({(content_dir / "scenes" / "manifest.json").string(), "", problem});
     const fs::path levels = content_dir / "data" / "levels.json";

@@ -251,6 +251,34 @@ std::vector<LoadError> validate_content(Content& content, const Registry& regist
     return all;
 }
 
+void for_each_component_data(
+    Content& content, const std::string& cls,
+    const std::function<void(const std::string&, const std::string&, const json&)>& visit) {
+    std::string file;
+    std::function<void(const json&, const std::string&)> walk = [&](const json& o,
+                                                                    const std::string& parent) {
+        if (!o.is_object()) return;
+        std::string path = parent + "/" + o.value("name", std::string("(unnamed)"));
+        if (auto comps = o.find("components"); comps != o.end() && comps->is_array())
+            for (const auto& c : *comps)
+                if (c.is_object() && c.value("class", "") == cls) visit(file, path, c);
+        if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
+            for (const auto& k : *kids) walk(k, path);
+    };
+    auto each = [&](const std::shared_ptr<ParsedScene>& parsed) {
+        if (!parsed) return;
+        file = parsed->file;
+        const json& d = parsed->data;
+        if (auto objs = d.find("objects"); objs != d.end() && objs->is_array())
+            for (const auto& o : *objs) walk(o, "");
+        if (auto obj = d.find("object"); obj != d.end()) walk(*obj, "");
+    };
+    for (auto& name : content.build_scenes())
+        if (!name.empty()) each(content.scene(name));
+    for (auto& name : content.test_scenes()) each(content.scene(name));
+    for (auto& name : content.templates()) each(content.template_data(name));
+}
+
 std::string format_error(const LoadError& e) {
     return e.file + ": " + (e.object_path.empty() ? std::string("/") : e.object_path) + ": " +
            e.message;

@@ -8,6 +8,7 @@
 //             "children": [OBJECT, ...]}
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,5 +47,13 @@ BuildResult build_objects(const ParsedScene& data, const Registry& registry,
 std::vector<LoadError> validate_content(Content& content, const Registry& registry);
 
 std::string format_error(const LoadError& e);
+
+// Calls `visit` with every component of class `cls` in the data of the content's build scenes,
+// test scenes and templates: the file, the object's path ("/Canvas/top_bar") and the component's
+// data, as written (nothing is built).
+void for_each_component_data(
+    Content& content, const std::string& cls,
+    const std::function<void(const std::string& file, const std::string& path,
+                             const nlohmann::json& component)>& visit);
 
 }  // namespace engine

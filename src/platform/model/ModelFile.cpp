@@ -249,48 +249,27 @@ std::vector<engine::LoadError> check_models(engine::Content& content) {
     std::vector<engine::LoadError> out;
     const engine::ContentSource* source = content.source();
     std::map<std::string, std::string> checked;  // path -> problem ("" when sound)
-    auto check = [&](const std::shared_ptr<engine::ParsedScene>& parsed) {
-        if (!parsed) return;
-        std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::
-                                                                                      json& o,
-                                                                                  const std::string&
-                                                                                      parent) {
-            if (!o.is_object()) return;
-            std::string path = parent + "/" + o.value("name", std::string("(unnamed)"));
-            if (auto comps = o.find("components"); comps != o.end() && comps->is_array())
-                for (const auto& c : *comps) {
-                    if (!c.is_object() || c.value("class", "") != "Shape" ||
-                        c.value("kind", "") != "model")
-                        continue;
-                    auto file = c.find("model");
-                    if (file == c.end() || !file->is_string() || file->get<std::string>().empty()) {
-                        out.push_back({parsed->file, path, "a model Shape names no model file"});
-                        continue;
-                    }
-                    std::string name = file->get<std::string>();
-                    auto it = checked.find(name);
-                    if (it == checked.end()) {
-                        std::string error;
-                        if (!source)
-                            error = "no content files to read \"" + name + "\" from";
-                        else
-                            read_model(*source, name, error);
-                        it = checked.emplace(name, error).first;
-                    }
-                    if (!it->second.empty()) out.push_back({parsed->file, path, it->second});
-                }
-            if (auto kids = o.find("children"); kids != o.end() && kids->is_array())
-                for (const auto& k : *kids) walk(k, path);
-        };
-        const auto& d = parsed->data;
-        if (auto objs = d.find("objects"); objs != d.end() && objs->is_array())
-            for (const auto& o : *objs) walk(o, "");
-        if (auto obj = d.find("object"); obj != d.end()) walk(*obj, "");
-    };
-    for (auto& name : content.build_scenes())
-        if (!name.empty()) check(content.scene(name));
-    for (auto& name : content.test_scenes()) check(content.scene(name));
-    for (auto& name : content.templates()) check(content.template_data(name));
+    engine::for_each_component_data(
+        content, "Shape",
+        [&](const std::string& file, const std::string& path, const nlohmann::json& c) {
+            if (c.value("kind", "") != "model") return;
+            auto model = c.find("model");
+            if (model == c.end() || !model->is_string() || model->get<std::string>().empty()) {
+                out.push_back({file, path, "a model Shape names no model file"});
+                return;
+            }
+            std::string name = model->get<std::string>();
+            auto it = checked.find(name);
+            if (it == checked.end()) {
+                std::string error;
+                if (!source)
+                    error = "no content files to read \"" + name + "\" from";
+                else
+                    read_model(*source, name, error);
+                it = checked.emplace(name, error).first;
+            }
+            if (!it->second.empty()) out.push_back({file, path, it->second});
+        });
     return out;
 }
 
