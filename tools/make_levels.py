@@ -16,6 +16,7 @@ import random
 import sys
 
 import city_props
+import make_models
 import promo_kit
 from city_grid import BLOCK, GRID, grid_point, road_place
 from scene_kit import CONTENT, bind, bus_records, read_data, scene_index, text, write_json
@@ -145,18 +146,13 @@ FACADES = ["#c7b299", "#9fb4c7", "#d9c38f", "#b98b82", "#a7b8a0", "#c9c9d6", "#8
 
 
 def bus_shapes(model, snow=False):
-    """What a bus looks like: its body model (tools/make_models.py) with snow on the roof in
-    winter, and four wheels (the player buses and the garage's show buses)."""
-    body = node("Body", [{"class": "Shape", "kind": "model", "model": "models/%s.gltf" % model,
-                          "color": WHITE, "material": "glossy"}])
+    """What a bus looks like: its model (tools/make_models.py: body, doors, lamps and wheels),
+    with the snow on its roof shown in winter (the player buses and the garage's show buses)."""
+    body = {"class": "Shape", "kind": "model", "model": "models/%s.gltf" % model,
+            "color": WHITE, "material": "glossy"}
     if snow:
-        body["children"] = [node("Roof", [shape("box", (2.3, 0.12, 10.8), WHITE, (0, 3.55, 0))])]
-    return [
-        body,
-        node("Wheels", children=[
-            node("Wheel_%d" % k, [shape("cylinder", (0.9, 0.4, 0.9), "#1a1a1a")],
-                 pos=(x, 0.45, z), rot=(0, 0, 90))
-            for k, (x, z) in enumerate([(-1.1, 3.8), (1.1, 3.8), (-1.1, -3.2), (1.1, -3.2)])])]
+        body["poses"] = [{"node": "roof_snow", "shown": True}]
+    return [node("Body", [body])]
 
 
 def player_bus(number, record, weather):
@@ -165,10 +161,10 @@ def player_bus(number, record, weather):
     name = "player_bus_%d" % number + ("_snow" if weather["snow"] else "")
     controller = {
         "class": "VehicleController",
-        "wheels": [{"position": [-1.1, 0.9, 3.8], "steered": True},
-                   {"position": [1.1, 0.9, 3.8], "steered": True},
-                   {"position": [-1.1, 0.9, -3.2], "driven": True},
-                   {"position": [1.1, 0.9, -3.2], "driven": True}],
+        # Where the models draw them; the suspension is fixed above the wheel's centre.
+        "wheels": [dict({"position": vec(x, 0.9, z)}, **({"steered": True} if steered
+                                                         else {"driven": True}))
+                   for x, z, steered in make_models.BUS_WHEELS],
         "engine_force": num(10000 + 6000 * record["AccelarationValue"]),
         "max_speed_kmh": num(60 + 40 * record["TopSpeedValue"]),
         "friction_slip": weather["grip"],

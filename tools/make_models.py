@@ -1,25 +1,30 @@
 #!/usr/bin/env python3
-"""Writes the bus bodies of the garage as glTF 2.0 files under content/models/, one per row of
-content/data/buses.json ("model" names the file). Each body is built from boxes with a colour per
-vertex: the livery body, a dark window band, doors on the right side, bumpers, head, brake and
-indicator lights, a destination sign and the roof details of its kind. The wheels are not in the
-files: the scenes keep them as objects of their own, so they can turn.
+"""Writes the game's models as glTF 2.0 files under content/models/ (docs/models.md lists them
+and the nodes the game moves):
 
-The body stands on the bus's own axes: x to the right, y up, z forward; the body runs from y 0.8
-(over the wheels' centres) up, 2.5 wide and 11 to 12.5 long: the size of the bus's body in the
-physics, which is the same for every bus, so the articulated one shows its joint, not a length.
+- the buses of content/data/buses.json ("model" names the file): a body with its windows,
+  livery, doors that open, brake, indicator and reverse lamps, snow for the roof, and wheels;
+- the cars, people and buildings of content/data/models.json (buildings also as NAME_snow);
+- the street furniture: shelters, lamps, benches, trees, signs, cones, traffic-light housings,
+  and the snow variants of the shelter and the trees.
 
-Run it after changing the table or this file, then the scene generators (docs/level-design.md).
+Everything is built from boxes, cylinders, cones and slopes with a colour per vertex
+(tools/model_kit.py). Axes are the object's own: x to the right, y up, z forward, in metres.
+
+Run it after changing a table or this file, then the scene generators (docs/level-design.md).
 """
 
 import argparse
-import base64
 import json
+import math
 import os
-import struct
+
+from model_kit import Mesh, Node, gltf
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 CONTENT = os.path.join(ROOT, "content")
+
+# --- Buses -----------------------------------------------------------------------------------
 
 # Each kind: livery, second colour (a stripe or skirt), body height and length, and its extras.
 KINDS = {
@@ -36,51 +41,58 @@ KINDS = {
                      "battery": True},
 }
 
+# The wheels of every bus, where the physics has them (tools/make_levels.py reads these): x,
+# z, and whether they steer. Their centres stand at the wheel's radius above the road.
+BUS_WHEELS = [(-1.1, 3.8, True), (1.1, 3.8, True), (-1.1, -3.2, False), (1.1, -3.2, False)]
+BUS_WHEEL_RADIUS = 0.45
+
 GLASS = "#1d2b3a"
 DARK = "#2a2a2a"
 BUMPER = "#3a3d42"
 HEAD = "#fff6c8"
-BRAKE = "#d0231c"
-INDICATOR = "#ff9a1a"
+BRAKE_OFF, BRAKE_ON = "#6a1410", "#ff2a1a"
+INDICATOR_OFF, INDICATOR_ON = "#7a4a10", "#ffb020"
+REVERSE_OFF, REVERSE_ON = "#c8ccd0", "#ffffff"
 SIGN = "#ffd35a"
 ROOF = "#dfe4ea"
+SNOW = "#f7fbff"
+TYRE, RIM = "#1a1a1a", "#9aa3ab"
 WIDTH = 2.5
 BOTTOM = 0.8
 
 
-def rgb(hex_colour):
-    h = hex_colour.lstrip("#")
-    # sRGB to linear, as glTF colours are linear.
-    return tuple(((int(h[i:i + 2], 16) / 255.0) ** 2.2) for i in (0, 2, 4))
+def shifted(mesh, origin):
+    """The mesh moved so that `origin` (in the model's space) is its node's origin."""
+    out = Mesh()
+    out.positions = [tuple(p[i] - origin[i] for i in range(3)) for p in mesh.positions]
+    out.normals, out.colours, out.indices = mesh.normals, mesh.colours, mesh.indices
+    return out
 
 
-class Builder:
-    def __init__(self):
-        self.positions, self.normals, self.colours, self.indices = [], [], [], []
-
-    def box(self, centre, size, colour):
-        """An axis-aligned box: six faces of four vertices, each with its own normal."""
-        cx, cy, cz = centre
-        hx, hy, hz = (s / 2 for s in size)
-        c = rgb(colour)
-        faces = [((1, 0, 0), [(1, -1, 1), (1, -1, -1), (1, 1, -1), (1, 1, 1)]),
-                 ((-1, 0, 0), [(-1, -1, -1), (-1, -1, 1), (-1, 1, 1), (-1, 1, -1)]),
-                 ((0, 1, 0), [(-1, 1, 1), (1, 1, 1), (1, 1, -1), (-1, 1, -1)]),
-                 ((0, -1, 0), [(-1, -1, -1), (1, -1, -1), (1, -1, 1), (-1, -1, 1)]),
-                 ((0, 0, 1), [(-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]),
-                 ((0, 0, -1), [(1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)])]
-        for normal, corners in faces:
-            base = len(self.positions)
-            for sx, sy, sz in corners:
-                self.positions.append((cx + sx * hx, cy + sy * hy, cz + sz * hz))
-                self.normals.append(normal)
-                self.colours.append(c)
-            self.indices += [base, base + 1, base + 2, base, base + 2, base + 3]
+def child(parent, name, origin, parent_origin, hidden=False):
+    """A node at `origin` of the model's space under a parent whose origin is `parent_origin`."""
+    return parent.add(Node(name, tuple(origin[i] - parent_origin[i] for i in range(3)),
+                           hidden=hidden))
 
 
-def bus_body(kind):
+def wheel(name, centre, radius, width, parent_origin):
+    """A wheel node at its centre: a tyre with a rim on the outer face, turning about x."""
+    n = Node(name, tuple(centre[i] - parent_origin[i] for i in range(3)))
+    out = 1 if centre[0] > 0 else -1
+    n.paint.cylinder((0, 0, 0), radius, width, TYRE, axis="x", segments=12)
+    n.paint.cylinder((out * (width / 2 + 0.005), 0, 0), radius * 0.6, 0.02, RIM, axis="x",
+                     segments=8)
+    # A spoke across the rim, so a turning wheel is seen to turn.
+    n.paint.box((out * (width / 2 + 0.02), 0, 0), (0.02, radius * 1.1, radius * 0.22), BUMPER)
+    return n
+
+
+def bus(kind):
     k = KINDS[kind]
-    b = Builder()
+    root = Node(kind)
+    body_at = (0, BOTTOM, 0)
+    body = root.add(Node("body", body_at))
+    b = Mesh()
     h, length = k["height"], k["length"]
     front, back = length / 2, -length / 2
     top = BOTTOM + h
@@ -93,6 +105,10 @@ def bus_body(kind):
     cab_front = front - nose
     # A stripe along the skirt in the second colour.
     b.box((0, BOTTOM + 0.35, -nose / 2), (WIDTH + 0.04, 0.3, length - nose - 0.1), k["trim"])
+    # Wheel arches: dark boxes the wheels turn in.
+    for x, z, _steered in BUS_WHEELS:
+        side = 1 if x > 0 else -1
+        b.box((side * (WIDTH / 2 - 0.2), BOTTOM + 0.05, z), (0.44, 0.3, 1.3), DARK)
     # Window bands: one per deck, along both sides and round the back, and the windscreen.
     decks = k.get("decks", 1)
     deck_h = h / decks
@@ -111,92 +127,526 @@ def bus_body(kind):
            cab_front + 0.01), (WIDTH * 0.92, screen_h, 0.04), GLASS)
     if decks == 2:
         b.box((0, BOTTOM + deck_h * 1.62, cab_front + 0.01), (WIDTH * 0.9, band, 0.04), GLASS)
-    # Doors on the right side (-x is left, +x right): the front door by the driver, a middle one.
+    # Doors on the right side (+x): the front door by the driver, a middle one, and one more on
+    # the articulated bus. Each is a dark doorway with two leaves hinged at its outer edges.
     door_h = min(2.1, deck_h * 0.92) if decks == 1 else 2.1
     doors = [cab_front - 1.1, -0.5]
     if k.get("joint"):
         doors.append(back + 3.0)
     if k.get("tall_windows"):
         doors = [cab_front - 1.1]
-    for z in doors:
-        b.box((WIDTH / 2 + 0.02, BOTTOM + door_h / 2 + 0.05, z), (0.04, door_h, 1.1), "#3b4d5e")
-        b.box((WIDTH / 2 + 0.04, BOTTOM + door_h / 2 + 0.05, z), (0.04, door_h, 0.06), DARK)
+    for n, z in enumerate(doors):
+        b.box((WIDTH / 2 + 0.01, BOTTOM + door_h / 2 + 0.05, z), (0.02, door_h, 1.12), "#10161c")
+        for leaf, edge in (("a", 1), ("b", -1)):
+            hinge = (WIDTH / 2 + 0.04, BOTTOM + 0.05, z + edge * 0.56)
+            node = child(body, "door_%d_%s" % (n, leaf), hinge, body_at)
+            m = Mesh()
+            m.box((0, door_h / 2, -edge * 0.275), (0.04, door_h, 0.54), "#3b4d5e")
+            m.box((0.01, door_h * 0.58, -edge * 0.275), (0.04, door_h * 0.62, 0.42), "#5d7d96")
+            m.box((0.02, door_h / 2, -edge * 0.5), (0.04, door_h, 0.05), DARK)
+            node.paint = m
     # Bumpers front and back.
     b.box((0, BOTTOM + 0.12, front + 0.08), (WIDTH + 0.05, 0.3, 0.18), BUMPER)
     b.box((0, BOTTOM + 0.12, back - 0.08), (WIDTH + 0.05, 0.3, 0.18), BUMPER)
-    # Lights: head lights and indicators in front, brake lights and indicators at the back.
+    # Lamps as they look when off; the lit ones are hidden nodes just in front of them.
+    brake, reverse = Mesh(), Mesh()
+    indicators = {-1: Mesh(), 1: Mesh()}
     for side in (-1, 1):
         b.box((side * 0.85, BOTTOM + 0.45, front + 0.02), (0.45, 0.22, 0.05), HEAD)
-        b.box((side * 1.13, BOTTOM + 0.45, front + 0.02), (0.14, 0.22, 0.05), INDICATOR)
-        b.box((side * 0.95, BOTTOM + 0.55, back - 0.02), (0.35, 0.3, 0.05), BRAKE)
-        b.box((side * 0.95, BOTTOM + 0.85, back - 0.02), (0.35, 0.16, 0.05), INDICATOR)
-    # The destination sign over the windscreen.
-    b.box((0, top - 0.22, cab_front + 0.03), (2.0, 0.32, 0.05), SIGN)
+        b.box((side * 1.13, BOTTOM + 0.45, front + 0.02), (0.14, 0.22, 0.05), INDICATOR_OFF)
+        b.box((side * 0.95, BOTTOM + 0.55, back - 0.02), (0.35, 0.3, 0.05), BRAKE_OFF)
+        b.box((side * 0.95, BOTTOM + 0.85, back - 0.02), (0.35, 0.16, 0.05), INDICATOR_OFF)
+        b.box((side * 0.5, BOTTOM + 0.55, back - 0.02), (0.22, 0.2, 0.05), REVERSE_OFF)
+        brake.box((side * 0.95, BOTTOM + 0.55, back - 0.05), (0.37, 0.32, 0.04), BRAKE_ON)
+        reverse.box((side * 0.5, BOTTOM + 0.55, back - 0.05), (0.24, 0.22, 0.04), REVERSE_ON)
+        ind = indicators[side]
+        ind.box((side * 1.13, BOTTOM + 0.45, front + 0.05), (0.16, 0.24, 0.04), INDICATOR_ON)
+        ind.box((side * 0.95, BOTTOM + 0.85, back - 0.05), (0.37, 0.18, 0.04), INDICATOR_ON)
+        ind.box((side * (WIDTH / 2 + 0.02), BOTTOM + 0.9, cab_front - 0.4), (0.04, 0.12, 0.3),
+                INDICATOR_ON)
+    for name, mesh in (("brake_lamps", brake), ("reverse_lamps", reverse),
+                       ("indicator_left", indicators[-1]), ("indicator_right", indicators[1])):
+        child(body, name, body_at, body_at, hidden=True).lamp = shifted(mesh, body_at)
+    # The destination sign over the windscreen, lit.
+    sign = Mesh()
+    sign.box((0, top - 0.22, cab_front + 0.03), (2.0, 0.32, 0.05), SIGN)
     # The roof and what stands on it.
     b.box((0, top + 0.05, -nose / 2), (WIDTH - 0.1, 0.1, length - nose - 0.4), ROOF)
     if k.get("joint"):
         # The turntable joint: a dark bellows ring round the body a third from the back.
         z = back + length * 0.36
         b.box((0, BOTTOM + h / 2, z), (WIDTH + 0.06, h - 0.1, 0.7), DARK)
+        for r in range(3):
+            b.box((0, BOTTOM + h / 2, z - 0.25 + r * 0.25), (WIDTH + 0.09, h - 0.2, 0.06), BUMPER)
+    roof_top = top + 0.1
     if k.get("battery"):
         b.box((0, top + 0.25, 0), (WIDTH - 0.5, 0.35, length * 0.5), "#c9d1d9")
         b.box((0, BOTTOM + 1.5, front + 0.02), (WIDTH * 0.9, 0.08, 0.04), "#4fd1ff")
+        roof_top = top + 0.43
     elif kind == "bus_coach":
         b.box((0, top + 0.12, -length * 0.2), (WIDTH - 0.6, 0.18, 2.5), "#aab4bf")
     else:
         b.box((0, top + 0.15, back + 2.0), (1.6, 0.25, 1.6), "#b7c0c9")  # air conditioning
-    return b
+    body.paint = shifted(b, body_at)
+    body.lamp = shifted(sign, body_at)
+    snow = child(body, "roof_snow", body_at, body_at, hidden=True)
+    s = Mesh()
+    s.box((0, roof_top + 0.07, -nose / 2), (WIDTH - 0.2, 0.14, length - nose - 0.8), SNOW,
+          skip=("-y",))
+    snow.paint = shifted(s, body_at)
+    for (x, z, steered), name in zip(BUS_WHEELS, ("wheel_fl", "wheel_fr", "wheel_rl", "wheel_rr")):
+        root.add(wheel(name, (x, BUS_WHEEL_RADIUS, z), BUS_WHEEL_RADIUS, 0.4, (0, 0, 0)))
+    return root
 
 
-def gltf(kind, b):
-    pos = b"".join(struct.pack("<3f", *p) for p in b.positions)
-    nrm = b"".join(struct.pack("<3f", *n) for n in b.normals)
-    col = b"".join(struct.pack("<3f", *c) for c in b.colours)
-    idx = b"".join(struct.pack("<H", i) for i in b.indices)
-    idx += b"\0" * (-len(idx) % 4)
-    blob = pos + nrm + col + idx
-    n = len(b.positions)
-    lo = [min(p[i] for p in b.positions) for i in range(3)]
-    hi = [max(p[i] for p in b.positions) for i in range(3)]
-    r = lambda v: round(v, 5)
-    views = [{"buffer": 0, "byteOffset": 0, "byteLength": len(pos), "target": 34962},
-             {"buffer": 0, "byteOffset": len(pos), "byteLength": len(nrm), "target": 34962},
-             {"buffer": 0, "byteOffset": len(pos) + len(nrm), "byteLength": len(col),
-              "target": 34962},
-             {"buffer": 0, "byteOffset": len(pos) + len(nrm) + len(col),
-              "byteLength": 2 * len(b.indices), "target": 34963}]
-    return {
-        "asset": {"version": "2.0", "generator": "Zorvane tools/make_models.py"},
-        "scene": 0, "scenes": [{"nodes": [0]}],
-        "nodes": [{"name": kind, "mesh": 0}],
-        "meshes": [{"name": kind, "primitives": [{
-            "attributes": {"POSITION": 0, "NORMAL": 1, "COLOR_0": 2}, "indices": 3, "mode": 4}]}],
-        "accessors": [
-            {"bufferView": 0, "componentType": 5126, "count": n, "type": "VEC3",
-             "min": [r(v) for v in lo], "max": [r(v) for v in hi]},
-            {"bufferView": 1, "componentType": 5126, "count": n, "type": "VEC3"},
-            {"bufferView": 2, "componentType": 5126, "count": n, "type": "VEC3"},
-            {"bufferView": 3, "componentType": 5123, "count": len(b.indices), "type": "SCALAR"}],
-        "bufferViews": views,
-        "buffers": [{"byteLength": len(blob), "uri": "data:application/octet-stream;base64,"
-                     + base64.b64encode(blob).decode("ascii")}],
-    }
+# --- Cars ------------------------------------------------------------------------------------
+
+CAR_WHEEL_RADIUS = 0.33
+
+
+def extrude(mesh, profile, half_width, colour, side_colour=None):
+    """A convex side profile [(z, y), ...] (anticlockwise with z to the right and y up) made
+    solid across x."""
+    profile = list(reversed(profile))
+    left = [(-half_width, y, z) for z, y in profile]
+    right = [(half_width, y, z) for z, y in profile]
+    mesh.face(list(reversed(left)), side_colour or colour, (-1, 0, 0))
+    mesh.face(right, side_colour or colour, (1, 0, 0))
+    n = len(profile)
+    for k in range(n):
+        a, b = right[k], right[(k + 1) % n]
+        c, d = left[(k + 1) % n], left[k]
+        mesh.face([b, a, d, c], colour)
+
+
+def car(spec):
+    kind = spec["kind"]
+    paint = spec["paint"]
+    root = Node(spec["name"])
+    body_at = (0, CAR_WHEEL_RADIUS, 0)
+    body = root.add(Node("body", body_at))
+    b, lamps = Mesh(), Mesh()
+    hw = 0.88
+    if kind == "hatchback":
+        lower = [(-1.85, 0.25), (1.9, 0.25), (1.95, 0.6), (1.2, 0.85), (-1.85, 0.9)]
+        cabin = [(-1.8, 0.88), (0.95, 0.88), (0.1, 1.42), (-1.6, 1.45)]
+        wheel_z, length = (1.2, -1.2), 3.8
+    elif kind == "van":
+        lower = [(-2.3, 0.25), (2.3, 0.25), (2.35, 0.7), (1.9, 1.0), (-2.3, 1.0)]
+        cabin = [(-2.28, 0.98), (1.85, 0.98), (1.2, 1.95), (-2.25, 2.0)]
+        wheel_z, length = (1.5, -1.5), 4.6
+        hw = 0.95
+    else:  # saloon
+        lower = [(-2.15, 0.3), (2.15, 0.25), (2.2, 0.6), (1.35, 0.85), (-1.45, 0.88),
+                 (-2.2, 0.8)]
+        cabin = [(-1.4, 0.86), (1.0, 0.86), (0.35, 1.38), (-0.95, 1.4)]
+        wheel_z, length = (1.35, -1.35), 4.4
+    extrude(b, lower, hw, paint)
+    if spec.get("stripe"):
+        b.box((0, 0.55, 0), (hw * 2 + 0.02, 0.22, length * 0.7), spec["stripe"])
+    # The cabin: glass all round, then the roof and pillars in the body's colour.
+    extrude(b, cabin, hw - 0.08, GLASS)
+    z0, z1 = cabin[0][0], cabin[1][0]
+    roof_y = max(y for _z, y in cabin)
+    rz0, rz1 = cabin[3][0], cabin[2][0]
+    b.box((0, roof_y + 0.03, (rz0 + rz1) / 2), ((hw - 0.06) * 2, 0.07, rz1 - rz0 + 0.1), paint)
+    for z in (rz0 + 0.05, (rz0 + rz1) / 2):
+        b.box((0, (0.9 + roof_y) / 2, z), ((hw - 0.06) * 2, roof_y - 0.9, 0.1), paint)
+    # Bumpers, lamps and a grille.
+    front, back = lower[1][0], lower[0][0]
+    b.box((0, 0.3, front + 0.04), (hw * 2, 0.16, 0.1), BUMPER)
+    b.box((0, 0.32, back - 0.04), (hw * 2, 0.16, 0.1), BUMPER)
+    b.box((0, 0.5, front + 0.03), (0.8, 0.16, 0.04), DARK)
+    for side in (-1, 1):
+        lamps.box((side * (hw - 0.22), 0.55, front + 0.02), (0.3, 0.12, 0.04), HEAD)
+        b.box((side * (hw - 0.2), 0.62, back - 0.02), (0.3, 0.14, 0.04), BRAKE_ON)
+    # Wheel arches: dark round the top of each wheel.
+    for z in wheel_z:
+        for side in (-1, 1):
+            b.panel((side * (hw + 0.005), 0.52, z), (0.86, 0.42), "+x" if side > 0 else "-x",
+                    DARK)
+    if spec.get("roof_sign"):
+        lamps.box((0, roof_y + 0.2, (rz0 + rz1) / 2), (0.7, 0.22, 0.3), "#fff3b0")
+    if spec.get("lamp_bar"):
+        # The bar's housing; the flashing lamps are objects of the scene the siren switches.
+        b.box((0, roof_y + 0.1, (rz0 + rz1) / 2), (1.25, 0.1, 0.36), "#222222")
+    body.paint = shifted(b, body_at)
+    body.lamp = shifted(lamps, body_at)
+    names = ("wheel_fl", "wheel_fr", "wheel_rl", "wheel_rr")
+    wx = hw - 0.08
+    centres = [(-wx, CAR_WHEEL_RADIUS, wheel_z[0]), (wx, CAR_WHEEL_RADIUS, wheel_z[0]),
+               (-wx, CAR_WHEEL_RADIUS, wheel_z[1]), (wx, CAR_WHEEL_RADIUS, wheel_z[1])]
+    for name, c in zip(names, centres):
+        root.add(wheel(name, c, CAR_WHEEL_RADIUS, 0.24, (0, 0, 0)))
+    return root
+
+
+# --- People ----------------------------------------------------------------------------------
+
+HIP = 0.92  # the hip joint's height: legs hang from it
+
+
+def person(spec):
+    """A figure of rigid parts: hips, torso, head, arms from the shoulders, legs from the hips.
+    The game swings the limbs about their joints (the walk and the step aboard)."""
+    root = Node(spec["name"])
+    hips = root.add(Node("hips", (0, HIP, 0)))
+    shirt, trousers, skin = spec["shirt"], spec["trousers"], spec["skin"]
+    coat = spec.get("coat")
+    hips.paint.box((0, 0.04, 0), (0.36, 0.16, 0.22), coat or trousers)
+    if spec.get("skirt"):
+        hips.paint.cone((0, -0.42, 0), 0.28, 0.5, trousers, segments=8, top_radius=0.17)
+    torso = hips.add(Node("torso", (0, 0.1, 0)))
+    torso.paint.box((0, 0.27, 0), (0.42, 0.56, 0.24), coat or shirt)
+    if coat:
+        torso.paint.box((0, 0.4, 0.121), (0.14, 0.28, 0.01), shirt)
+        hips.paint.box((0, -0.12, 0), (0.38, 0.22, 0.24), coat)
+    torso.paint.box((0, 0.6, 0), (0.12, 0.1, 0.12), skin)  # the neck
+    if spec.get("bag"):
+        torso.paint.box((0, 0.3, -0.2), (0.32, 0.4, 0.16), spec["bag"])
+    head = torso.add(Node("head", (0, 0.66, 0)))
+    head.paint.ball((0, 0.13, 0), (0.12, 0.14, 0.13), skin, segments=8, rings=5)
+    head.paint.ball((0, 0.19, -0.02), (0.125, 0.09, 0.13), spec["hair"], segments=8, rings=4)
+    head.paint.box((0, 0.14, 0.125), (0.12, 0.03, 0.01), "#2b1d14")  # eyes, facing forward
+    if spec.get("hat"):
+        head.paint.cylinder((0, 0.27, 0), 0.13, 0.12, spec["hat"], segments=8)
+        head.paint.cylinder((0, 0.215, 0.03), 0.17, 0.02, spec["hat"], segments=8)
+    for name, side in (("arm_l", -1), ("arm_r", 1)):
+        arm = torso.add(Node(name, (side * 0.27, 0.52, 0)))
+        arm.paint.box((0, -0.24, 0), (0.11, 0.52, 0.12), coat or shirt)
+        arm.paint.box((0, -0.55, 0), (0.09, 0.12, 0.1), skin)
+    for name, side in (("leg_l", -1), ("leg_r", 1)):
+        leg = hips.add(Node(name, (side * 0.1, 0, 0)))
+        leg.paint.box((0, -0.43, 0), (0.15, 0.86, 0.17), trousers if not spec.get("skirt")
+                      else skin)
+        leg.paint.box((0, -0.88, 0.05), (0.15, 0.08, 0.27), "#2b2b2b")  # the shoe
+    return root
+
+
+# --- Buildings -------------------------------------------------------------------------------
+
+GLASS_TINTS = ["#26384a", "#2f4458", "#22313f", "#3a5068"]
+
+
+def building(spec, snow):
+    """A block of flats or offices: storeys of framed windows on every side, a base and a
+    cornice, its roof of a kind, and a shop front with an awning on the ground floor (+z, the
+    side that faces the street it stands on) when it has one."""
+    w, d = spec["width"], spec["depth"]
+    storeys, sh = spec["storeys"], spec["storey_height"]
+    facade, trim = spec["facade"], spec["trim"]
+    roof_colour = SNOW if snow else spec["roof_colour"]
+    top = storeys * sh
+    root = Node(spec["name"] + ("_snow" if snow else ""))
+    m = root.paint
+    m.box((0, top / 2, 0), (w, top, d), facade, skip=("-y",))
+    m.box((0, 0.4, 0), (w + 0.2, 0.8, d + 0.2), trim, skip=("-y",))  # the plinth
+    cols = {"x": spec["windows"][0], "z": spec["windows"][1]}
+    tint = sum(ord(c) for c in spec["name"])
+    sides = [("+z", (0, d / 2), w, "x"), ("-z", (0, -d / 2), w, "x"),
+             ("+x", (w / 2, 0), d, "z"), ("-x", (-w / 2, 0), d, "z")]
+    shop = spec.get("shop")
+    for facing, (ox, oz), span, along in sides:
+        n = cols[along]
+        step = span / n
+        ww, wh = min(step * 0.55, 1.8), sh * 0.5
+        out = (1 if facing[0] == "+" else -1)
+        for s in range(storeys):
+            if s == 0 and shop and facing == "+z":
+                continue
+            y = s * sh + sh * 0.55 + (0.3 if s == 0 else 0)
+            for c in range(n):
+                u = -span / 2 + step * (c + 0.5)
+                glass = GLASS_TINTS[(tint + s * 3 + c * 7) % len(GLASS_TINTS)]
+                if along == "x":
+                    frame_at, glass_at = (u, y, oz + out * 0.03), (u, y, oz + out * 0.06)
+                    sill_top = (u, y - wh / 2 - 0.03, oz + out * 0.1)
+                    sill_front = (u, y - wh / 2 - 0.08, oz + out * 0.2)
+                else:
+                    frame_at, glass_at = (ox + out * 0.03, y, u), (ox + out * 0.06, y, u)
+                    sill_top = (ox + out * 0.1, y - wh / 2 - 0.03, u)
+                    sill_front = (ox + out * 0.2, y - wh / 2 - 0.08, u)
+                m.panel(frame_at, (ww + 0.24, wh + 0.24), facing, trim)
+                m.panel(glass_at, (ww, wh), facing, glass)
+                # The sill: its top and its front face, all the street sees of it.
+                m.panel(sill_top, (ww + 0.3, 0.2) if along == "x" else (0.2, ww + 0.3), "+y",
+                        trim)
+                m.panel(sill_front, (ww + 0.3, 0.1), facing, trim)
+        # A band between storeys every other floor, for the look of a real facade.
+    for s in range(1, storeys):
+        if s % 2 == 0 or storeys <= 3:
+            m.box((0, s * sh, 0), (w + 0.16, 0.18, d + 0.16), trim, skip=("-y", "+y"))
+    if shop:
+        glass_h = sh * 0.72
+        m.panel((0, 0.8 + glass_h / 2, d / 2 + 0.05), (w * 0.8, glass_h), "+z", "#3c6e8f")
+        m.panel((0, 0.8 + glass_h / 2, d / 2 + 0.03), (w * 0.84, glass_h + 0.2), "+z", trim)
+        for k in range(1, 4):
+            m.box((-w * 0.4 + k * w * 0.2, 0.8 + glass_h / 2, d / 2 + 0.08),
+                  (0.12, glass_h, 0.08), trim)
+        # The awning slopes out over the pavement; the sign above it is lit.
+        ay = sh + 0.1
+        m.face([(-w * 0.42, ay, d / 2), (w * 0.42, ay, d / 2), (w * 0.42, ay - 0.6, d / 2 + 1.4),
+                (-w * 0.42, ay - 0.6, d / 2 + 1.4)], shop)
+        m.face([(w * 0.42, ay - 0.6, d / 2 + 1.4), (w * 0.42, ay, d / 2),
+                (-w * 0.42, ay, d / 2), (-w * 0.42, ay - 0.6, d / 2 + 1.4)], shop)
+        root.lamp.box((0, ay + 0.45, d / 2 + 0.06), (w * 0.5, 0.5, 0.06), "#fff3c4")
+    roof = spec["roof"]
+    if roof in ("flat", "parapet", "tank"):
+        m.box((0, top + 0.05, 0), (w - 0.2, 0.1, d - 0.2), roof_colour, skip=("-y",))
+        if roof != "flat":
+            for facing, (cx, cz, sx, sz) in (("n", (0, d / 2 - 0.2, w, 0.4)),
+                                             ("s", (0, -d / 2 + 0.2, w, 0.4)),
+                                             ("e", (w / 2 - 0.2, 0, 0.4, d)),
+                                             ("w", (-w / 2 + 0.2, 0, 0.4, d))):
+                m.box((cx, top + 0.45, cz), (sx, 0.9, sz), trim, skip=("-y",))
+                if snow:
+                    m.box((cx, top + 0.95, cz), (sx, 0.1, sz), SNOW, skip=("-y",))
+        # Plant on the roof: an air-conditioning box and a stair head, or a water tank.
+        m.box((w * 0.2, top + 0.7, -d * 0.2), (2.4, 1.4, 1.6), "#9aa3ab", skip=("-y",))
+        m.box((-w * 0.25, top + 1.3, d * 0.15), (3.0, 2.6, 3.0), facade, skip=("-y",))
+        if roof == "tank":
+            for sx in (-1, 1):
+                for sz in (-1, 1):
+                    m.box((w * 0.2 + sx * 0.8, top + 1.2, d * 0.2 + sz * 0.8), (0.15, 2.4, 0.15),
+                          "#5d4037")
+            m.cylinder((w * 0.2, top + 3.1, d * 0.2), 1.3, 1.8, "#8d6e63", segments=10,
+                       cap_colour=roof_colour if snow else "#6d4c41")
+        if snow:
+            m.box((w * 0.2, top + 1.45, -d * 0.2), (2.4, 0.1, 1.6), SNOW)
+            m.box((-w * 0.25, top + 2.65, d * 0.15), (3.0, 0.1, 3.0), SNOW)
+    elif roof == "gable":
+        m.box((0, top + 0.1, 0), (w + 0.6, 0.2, d + 0.6), trim, skip=("-y",))
+        m.gable((0, top + 0.2, 0), w + 0.8, d + 0.8, min(w, d) * 0.3, roof_colour, facade,
+                ridge="x")
+        m.box((w * 0.25, top + min(w, d) * 0.25, 0), (0.8, 2.0, 0.8), "#8a5a3b")  # chimney
+    else:  # hip and mansard
+        m.box((0, top + 0.1, 0), (w + 0.6, 0.2, d + 0.6), trim, skip=("-y",))
+        inset = 2.5 if roof == "mansard" else 0.0
+        m.hip((0, top + 0.2, 0), w + 0.8, d + 0.8, 3.2 if roof == "mansard" else min(w, d) * 0.28,
+              roof_colour, inset=inset)
+        if roof == "mansard":
+            for k in range(-2, 3):
+                # Dormer windows on the slopes.
+                m.box((k * w * 0.18, top + 1.4, d / 2 - 0.6), (1.2, 1.2, 0.8), trim)
+                m.panel((k * w * 0.18, top + 1.4, d / 2 - 0.19), (0.8, 0.8), "+z", "#26384a")
+    return root
+
+
+# --- Street furniture ------------------------------------------------------------------------
+
+POLE = "#3b3f45"
+
+
+def bus_shelter(snow):
+    """A stop's shelter, open towards -x (the road when it stands on the +x side): a glass back,
+    glass ends, a roof, a bench and a lit timetable panel. 1.6 m deep, 5 m long."""
+    root = Node("bus_shelter" + ("_snow" if snow else ""))
+    m = root.paint
+    for z in (-2.45, 2.45):
+        for x in (-0.7, 0.7):
+            m.box((x, 1.3, z), (0.08, 2.6, 0.08), POLE)
+    m.box((0.72, 1.4, 0), (0.04, 2.0, 4.8), "#9fc5e8")
+    m.box((0.72, 0.2, 0), (0.06, 0.1, 4.8), POLE)
+    for z in (-2.45, 2.45):
+        m.box((0.2, 1.4, z), (1.0, 2.0, 0.04), "#9fc5e8")
+    m.box((0, 2.68, 0), (1.8, 0.16, 5.4), "#34495e")
+    if snow:
+        m.box((0, 2.83, 0), (1.8, 0.14, 5.4), SNOW, skip=("-y",))
+    m.box((0.35, 0.48, 0.4), (0.45, 0.06, 2.6), "#8d6e63")
+    for z in (-0.8, 1.6):
+        m.box((0.35, 0.23, z), (0.06, 0.46, 0.06), POLE)
+    root.lamp.box((0.66, 1.5, -1.6), (0.04, 1.3, 0.9), "#eaf4ff")
+    return root
+
+
+def street_lamp():
+    """A lamp post with a lantern on top, 6 m."""
+    root = Node("street_lamp")
+    root.paint.cylinder((0, 0.3, 0), 0.18, 0.6, POLE, segments=8)
+    root.paint.cylinder((0, 3.3, 0), 0.08, 5.4, POLE, segments=6)
+    root.paint.cone((0, 6.35, 0), 0.32, 0.3, POLE, segments=6)
+    root.paint.cylinder((0, 6.0, 0), 0.2, 0.1, POLE, segments=6)
+    root.lamp.cone((0, 5.75, 0), 0.22, 0.6, "#fff3c0", segments=6, top_radius=0.3)
+    return root
+
+
+def bench():
+    root = Node("bench")
+    m = root.paint
+    for x in (-0.8, 0.8):
+        m.box((x, 0.22, 0), (0.08, 0.44, 0.45), POLE)
+        m.box((x, 0.65, -0.22), (0.08, 0.5, 0.06), POLE)
+    for z in (-0.12, 0.0, 0.12):
+        m.box((0, 0.46, z), (1.9, 0.04, 0.1), "#8d6e63")
+    for y in (0.68, 0.84):
+        m.box((0, y, -0.24), (1.9, 0.1, 0.04), "#8d6e63")
+    return root
+
+
+def tree(kind, snow):
+    """A broadleaf tree (three crowns) or a pine (three cones), 6 to 7 m, with snow when asked."""
+    root = Node("tree_%s%s" % (kind, "_snow" if snow else ""))
+    m = root.paint
+    m.cylinder((0, 1.4, 0), 0.22, 2.8, "#6d4c2f", segments=6)
+    if kind == "broadleaf":
+        leaf = "#8aa37a" if snow else "#3f7d3a"
+        for (x, y, z), r in (((0, 4.0, 0), 2.0), ((0.9, 3.3, 0.4), 1.4), ((-0.8, 3.5, -0.5), 1.5)):
+            m.ball((x, y, z), (r, r * 0.85, r), leaf, segments=7, rings=4)
+        if snow:
+            m.ball((0, 5.45, 0), (1.55, 0.5, 1.55), SNOW, segments=7, rings=3)
+            m.ball((0.9, 4.45, 0.4), (1.0, 0.35, 1.0), SNOW, segments=7, rings=3)
+    else:
+        green = "#2e5e3a"
+        for k, (y, r, hgt) in enumerate(((2.0, 2.0, 2.4), (3.4, 1.6, 2.2), (4.7, 1.1, 2.0))):
+            m.cone((0, y, 0), r, hgt, green, segments=8)
+            if snow:
+                m.cone((0, y + hgt * 0.45, 0), r * 0.58, hgt * 0.55, SNOW, segments=8)
+    return root
+
+
+def stop_sign():
+    """A bus-stop pole with a round plate and a timetable box."""
+    root = Node("stop_sign")
+    root.paint.cylinder((0, 1.5, 0), 0.05, 3.0, POLE, segments=6)
+    root.paint.cylinder((0, 2.8, 0), 0.35, 0.05, "#2e86de", axis="z", segments=12,
+                        cap_colour="#2e86de")
+    root.paint.cylinder((0, 2.8, 0.03), 0.24, 0.02, "#ffffff", axis="z", segments=12)
+    root.paint.box((0, 1.6, 0.08), (0.4, 0.55, 0.08), "#f4f4f4")
+    return root
+
+
+def road_sign():
+    """A give-way sign: a pole with a triangle."""
+    root = Node("road_sign")
+    root.paint.cylinder((0, 1.2, 0), 0.05, 2.4, POLE, segments=6)
+    root.paint.face([(-0.45, 2.55, 0.04), (0.45, 2.55, 0.04), (0, 1.8, 0.04)], "#c0392b",
+                    (0, 0, 1))
+    root.paint.face([(-0.32, 2.47, 0.05), (0.32, 2.47, 0.05), (0, 1.93, 0.05)], "#ffffff",
+                    (0, 0, 1))
+    root.paint.face([(0.45, 2.55, 0.03), (-0.45, 2.55, 0.03), (0, 1.8, 0.03)], "#9aa3ab",
+                    (0, 0, -1))
+    return root
+
+
+def traffic_cone():
+    root = Node("traffic_cone")
+    root.paint.box((0, 0.02, 0), (0.42, 0.04, 0.42), "#e25a1c")
+    root.paint.cone((0, 0.04, 0), 0.16, 0.66, "#ff6a1a", segments=8)
+    root.paint.cone((0, 0.32, 0), 0.1, 0.12, "#f4f4f4", segments=8, top_radius=0.085)
+    return root
+
+
+def traffic_light_head():
+    """The housing of a three-lamp traffic light, 1 x 2.6 m, facing +z and -z: three dark lenses
+    with hoods on each face. The lit lamps are objects of the scene the light switches."""
+    root = Node("traffic_light_head")
+    m = root.paint
+    m.box((0, 0, 0), (1.0, 2.6, 0.5), "#1c1f24")
+    m.box((0, 0, 0), (1.2, 2.8, 0.08), "#2b2f36")  # the backing board
+    for y, dark in ((0.8, "#4a1512"), (0.0, "#4a3a10"), (-0.8, "#123f1c")):
+        for face in (1, -1):
+            m.cylinder((0, y, face * 0.26), 0.31, 0.04, dark, axis="z", segments=10)
+            m.box((0, y + 0.34, face * 0.4), (0.7, 0.05, 0.3), "#1c1f24")
+    return root
+
+
+FURNITURE = [lambda: bus_shelter(False), lambda: bus_shelter(True), street_lamp, bench,
+             lambda: tree("broadleaf", False), lambda: tree("broadleaf", True),
+             lambda: tree("pine", False), lambda: tree("pine", True), stop_sign, road_sign,
+             traffic_cone, traffic_light_head]
+
+
+def read_table(name):
+    with open(os.path.join(CONTENT, "data", name), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def building_rows():
+    return read_table("models.json")["buildings"]
+
+
+def all_models():
+    """Every model this tool writes, as (file name without .gltf, node tree)."""
+    out = []
+    for record in read_table("buses.json")["buses"]:
+        name = record["model"]
+        if name not in KINDS:
+            raise SystemExit("make_models.py: no body for bus model %r" % name)
+        out.append((name, bus(name)))
+    table = read_table("models.json")
+    for spec in table["cars"]:
+        out.append((spec["name"], car(spec)))
+    for spec in table["people"]:
+        out.append((spec["name"], person(spec)))
+    for spec in table["buildings"]:
+        for snow in (False, True):
+            root = building(spec, snow)
+            out.append((root.name, root))
+    for make in FURNITURE:
+        root = make()
+        out.append((root.name, root))
+    return out
+
+
+def showcase(names):
+    """A test scene with every model on a street, for looking at them in the window:
+    zorvane --scene model_showcase (a script can move its camera, docs/models.md)."""
+    rows = {"bus": [], "car": [], "person": [], "building": [], "other": []}
+    for name in names:
+        kind = name.split("_")[0] if name.startswith(("bus_", "car_", "person_", "building_")) \
+            and not name.startswith("bus_shelter") else "other"
+        rows[kind].append(name)
+    objects = [
+        {"name": "Camera", "tag": "MainCamera", "position": [0, 6, -22],
+         "rotation": [12, 0, 0], "components": [{"class": "Camera", "field_of_view": 55,
+                                                 "far_clip": 600, "background": "#8ec5ee"}]},
+        {"name": "Sun", "rotation": [50, 35, 0], "components": [{"class": "Light"}]},
+        {"name": "ground", "components": [{"class": "Shape", "kind": "plane",
+                                           "size": [600, 1, 600], "color": "#7fa35f"}]}]
+    spacing = {"bus": 5, "car": 4, "person": 1.5, "building": 30, "other": 4}
+    z = 0
+    for kind in ("bus", "car", "person", "other", "building"):
+        step = spacing[kind]
+        for k, name in enumerate(rows[kind]):
+            x = (k - (len(rows[kind]) - 1) / 2) * step
+            objects.append({"name": name, "position": [x, 0, z], "components": [
+                {"class": "Shape", "kind": "model", "model": "models/%s.gltf" % name,
+                 "color": "#ffffff", "material": "glossy" if kind in ("bus", "car") else "matte"}]})
+        # A place to look at the row from: a script moves the camera there.
+        dist = {"bus": 22, "car": 12, "person": 5, "other": 14, "building": 70}[kind]
+        objects.append({"name": "View_" + kind, "position": [-dist * 0.35, dist * 0.3, z - dist],
+                        "rotation": [14, 18, 0]})
+        # And close to the first of the row, from its front right.
+        near = {"bus": 9, "car": 4, "person": 2.6, "other": 6, "building": 30}[kind]
+        x0 = -(len(rows[kind]) - 1) / 2 * step
+        objects.append({"name": "Close_" + kind,
+                        "position": [x0 + near * 0.8, near * 0.45, z + near * 0.9],
+                        "rotation": [18, 222, 0]})
+        objects.append({"name": "Front_" + kind, "position": [0, dist * 0.25, z + dist * 1.2],
+                        "rotation": [10, 180, 0]})
+        z += {"bus": 16, "car": 8, "person": 8, "other": 30, "building": 40}[kind] + dist
+    return {"name": "model_showcase",
+            "comment": "Generated by tools/make_models.py: every model in rows (buses, cars, "
+                       "people, street furniture, buildings), for looking at them.",
+            "objects": objects}
 
 
 def main():
-    ap = argparse.ArgumentParser(description="Writes the bus models of buses.json.")
+    ap = argparse.ArgumentParser(description="Writes the game's models under content/models.")
     ap.add_argument("--out", default=CONTENT, help="content folder to write into (the game's)")
-    out = os.path.join(ap.parse_args().out, "models")
-    with open(os.path.join(CONTENT, "data", "buses.json")) as f:
-        names = [b["model"] for b in json.load(f)["buses"]]
+    base = ap.parse_args().out
+    out = os.path.join(base, "models")
     os.makedirs(out, exist_ok=True)
-    for name in names:
-        if name not in KINDS:
-            raise SystemExit("make_models.py: no body for bus model %r" % name)
+    models = all_models()
+    for name, root in models:
         with open(os.path.join(out, name + ".gltf"), "w") as f:
-            json.dump(gltf(name, bus_body(name)), f, indent=1)
+            json.dump(gltf(root), f, indent=1)
             f.write("\n")
-    print("wrote %d bus models to content/models" % len(names))
+    os.makedirs(os.path.join(base, "test_scenes"), exist_ok=True)
+    with open(os.path.join(base, "test_scenes", "model_showcase.json"), "w") as f:
+        json.dump(showcase([n for n, _ in models]), f, indent=1)
+        f.write("\n")
+    print("wrote %d models to content/models" % len(models))
 
 
 if __name__ == "__main__":

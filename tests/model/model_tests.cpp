@@ -132,8 +132,18 @@ TEST(ModelFile, TheValidatorNamesMissingAndBrokenModelsWhereTheyAreUsed) {
             .dump();
     };
     files->files = {
-        {"scenes/manifest.json", R"({"build": ["good", "missing", "broken"]})"},
+        {"scenes/manifest.json", R"({"build": ["good", "missing", "broken", "posed"]})"},
         {"scenes/good.json", scene("models/ok.gltf")},
+        {"scenes/posed.json", json{{"name", "p"},
+                                   {"objects",
+                                    {{{"name", "car"},
+                                      {"components",
+                                       {{{"class", "Shape"},
+                                         {"kind", "model"},
+                                         {"model", "models/ok.gltf"},
+                                         {"poses", {{{"node", "wheel"}}}}}}}}}}}
+                                  .dump()},
+        {"models/unused.gltf", "not a model"},
         {"scenes/missing.json", scene("models/gone.gltf")},
         {"scenes/broken.json", scene("models/bad.gltf")},
         {"models/ok.gltf", triangle().dump()},
@@ -141,11 +151,15 @@ TEST(ModelFile, TheValidatorNamesMissingAndBrokenModelsWhereTheyAreUsed) {
     };
     engine::Content content(files);
     auto errors = model::check_models(content);
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 4u);
     EXPECT_EQ(errors[0].object_path, "/bus/Body");
     EXPECT_NE(errors[0].message.find("no model file \"models/gone.gltf\""), std::string::npos)
         << errors[0].message;
     EXPECT_NE(errors[1].message.find("models/bad.gltf"), std::string::npos) << errors[1].message;
+    // A pose of a node the model lacks, and a file in the models folder nothing uses yet.
+    EXPECT_EQ(errors[2].object_path, "/car");
+    EXPECT_NE(errors[2].message.find("\"wheel\""), std::string::npos) << errors[2].message;
+    EXPECT_EQ(errors[3].file, "models/unused.gltf");
 }
 
 TEST(ModelFile, EveryBusOfTheTableHasAModelThatFitsItsBody) {
@@ -157,10 +171,116 @@ TEST(ModelFile, EveryBusOfTheTableHasAModelThatFitsItsBody) {
         std::string path = "models/" + bus["model"].get<std::string>() + ".gltf", error;
         auto mesh = model::read_model(content, path, error);
         ASSERT_TRUE(mesh) << error;
-        // Within the physics body (2.5 x 2.9 x 12 from 0.5 up) and a little over its roof.
+        // Within the physics body (2.5 x 2.9 x 12 from 0.5 up) and a little over its roof; the
+        // wheels stand on the road.
         EXPECT_LE(mesh->max.x - mesh->min.x, 2.7f) << path;
         EXPECT_LE(mesh->max.z - mesh->min.z, 12.6f) << path;
-        EXPECT_GE(mesh->min.y, 0.5f) << path;
+        EXPECT_NEAR(mesh->min.y, 0, 0.01f) << path;
         EXPECT_LE(mesh->max.y, 4.9f) << path;
+        for (const char* node :
+             {"body", "wheel_fl", "wheel_fr", "wheel_rl", "wheel_rr", "door_0_a", "door_0_b",
+              "brake_lamps", "indicator_left", "indicator_right", "reverse_lamps", "roof_snow"})
+            EXPECT_GE(mesh->find_node(node), 0) << path << " has no " << node;
     }
+}
+
+namespace {
+
+engine::Vec3 transformed(const model::Matrix& m, const engine::Vec3& p) {
+    return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+            m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+            m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
+}
+
+// The run that draws index `at`, or null when nothing does.
+const model::DrawRun* run_of(const std::vector<model::DrawRun>& runs, unsigned at) {
+    for (const auto& r : runs)
+        if (at >= r.first && at < r.first + r.count) return &r;
+    return nullptr;
+}
+
+const model::ModelPart& part_of(const model::ModelMesh& m, const char* node) {
+    int n = m.find_node(node);
+    for (const auto& p : m.parts)
+        if (p.node == n) return p;
+    throw std::runtime_error(std::string("no part of ") + node);
+}
+
+}  // namespace
+
+TEST(ModelFile, PosesMoveNodesWithTheirChildrenAndShowHiddenOnes) {
+    engine::FolderSource content(ZORVANE_CONTENT_DIR);
+    std::string error;
+    auto bus = model::read_model(content, "models/bus_city.gltf", error);
+    ASSERT_TRUE(bus) << error;
+    std::vector<model::DrawRun> runs;
+
+    // As authored: one unlit and one lit run, and the lit brake lamps are not drawn.
+    model::pose_runs(*bus, {}, runs);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_FALSE(runs[0].emissive);
+    EXPECT_TRUE(runs[1].emissive);
+    EXPECT_EQ(run_of(runs, part_of(*bus, "brake_lamps").first), nullptr);
+    EXPECT_NE(run_of(runs, part_of(*bus, "door_0_a").first), nullptr);
+
+    // The front wheel turned a quarter about its axle: its centre stays, its top goes forward.
+    const int wheel = bus->find_node("wheel_fl");
+    const auto& w = bus->nodes[wheel].world;
+    engine::Vec3 centre{w[12], w[13], w[14]};
+    const float k = 3.14159265f / 180;
+    model::NodePose spin{wheel, {}, engine::Quat::axis_angle({1, 0, 0}, 90 * k)};
+    model::NodePose body{bus->find_node("body"), {0, 0.1f, 0}, {}};
+    model::NodePose door{
+        bus->find_node("door_0_a"), {}, engine::Quat::axis_angle({0, 1, 0}, -80 * k)};
+    model::NodePose lamps{bus->find_node("brake_lamps"), {}, {}, true};
+    model::NodePose hide{bus->find_node("door_0_b"), {}, {}, false};
+    model::pose_runs(*bus, {spin, body, door, lamps, hide}, runs);
+    const model::DrawRun* wr = run_of(runs, part_of(*bus, "wheel_fl").first);
+    ASSERT_NE(wr, nullptr);
+    EXPECT_FALSE(wr->identity);
+    engine::Vec3 c = transformed(wr->transform, centre);
+    EXPECT_NEAR(c.x, centre.x, 1e-4f);
+    EXPECT_NEAR(c.y, centre.y, 1e-4f);
+    EXPECT_NEAR(c.z, centre.z, 1e-4f);
+    engine::Vec3 top = transformed(wr->transform, centre + engine::Vec3{0, 0.45f, 0});
+    EXPECT_NEAR(std::fabs(top.z - centre.z), 0.45f, 1e-3f);
+    EXPECT_NEAR(top.y, centre.y, 1e-3f);
+    // The body lifted carries what hangs on it: the lit lamps shown on it, and the door.
+    const model::DrawRun* lit = run_of(runs, part_of(*bus, "brake_lamps").first);
+    ASSERT_NE(lit, nullptr);
+    EXPECT_TRUE(lit->emissive);
+    EXPECT_NEAR(transformed(lit->transform, {0, 1, 0}).y, 1.1f, 1e-4f);
+    const model::DrawRun* dr = run_of(runs, part_of(*bus, "door_0_a").first);
+    ASSERT_NE(dr, nullptr);
+    // The door's hinge stays where the lifted body has it; the leaf swings out of the side.
+    const auto& h = bus->nodes[bus->find_node("door_0_a")].world;
+    engine::Vec3 hinge{h[12], h[13], h[14]};
+    engine::Vec3 moved = transformed(dr->transform, hinge);
+    EXPECT_NEAR(moved.y, hinge.y + 0.1f, 1e-4f);
+    EXPECT_NEAR(moved.x, hinge.x, 1e-4f);
+    engine::Vec3 leaf = transformed(dr->transform, hinge + engine::Vec3{0, 1, -0.5f});
+    EXPECT_GT(leaf.x, hinge.x + 0.4f);
+    // The hidden leaf is not drawn; the wheels on the other side stand as authored.
+    EXPECT_EQ(run_of(runs, part_of(*bus, "door_0_b").first), nullptr);
+    EXPECT_TRUE(run_of(runs, part_of(*bus, "wheel_rr").first)->identity);
+}
+
+TEST(ModelFile, EveryGeneratedModelReadsWithItsNodes) {
+    engine::FolderSource content(ZORVANE_CONTENT_DIR);
+    auto files = content.list_folder("models");
+    ASSERT_GT(files.size(), 40u);
+    for (const auto& f : files) {
+        std::string error;
+        auto mesh = model::read_model(content, "models/" + f, error);
+        ASSERT_TRUE(mesh) << error;
+        EXPECT_FALSE(mesh->nodes.empty()) << f;
+        for (size_t i = 0; i < mesh->nodes.size(); ++i)
+            EXPECT_LT(mesh->nodes[i].parent, static_cast<int>(i)) << f;
+    }
+    // People carry the joints their walk swings.
+    std::string error;
+    auto person = model::read_model(content, "models/person_0.gltf", error);
+    ASSERT_TRUE(person) << error;
+    for (const char* node : {"hips", "torso", "head", "arm_l", "arm_r", "leg_l", "leg_r"})
+        EXPECT_GE(person->find_node(node), 0) << node;
 }

@@ -129,7 +129,16 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
     }
     ModelMesh out;
     std::string fault;
-    auto add_primitive = [&](const tinygltf::Primitive& p, const std::array<double, 16>& at) {
+    // Triangles gathered per node and material, then laid out unlit parts first, so a model
+    // nobody poses is drawn in at most two runs.
+    struct Pending {
+        int node;
+        bool emissive;
+        std::vector<unsigned> indices;
+    };
+    std::vector<Pending> pending;
+    auto add_primitive = [&](const tinygltf::Primitive& p, const std::array<double, 16>& at,
+                             int node) {
         if (p.mode != TINYGLTF_MODE_TRIANGLES && p.mode != -1) return;  // lines and points: none
         auto pos = p.attributes.find("POSITION");
         if (pos == p.attributes.end() || pos->second < 0 ||
@@ -155,11 +164,14 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
             return;
         }
         Color base;
+        bool emissive = false;
         if (p.material >= 0 && p.material < static_cast<int>(m.materials.size())) {
-            const auto& f = m.materials[p.material].pbrMetallicRoughness.baseColorFactor;
+            const auto& mat = m.materials[p.material];
+            const auto& f = mat.pbrMetallicRoughness.baseColorFactor;
             if (f.size() == 4)
                 base = {static_cast<float>(f[0]), static_cast<float>(f[1]),
                         static_cast<float>(f[2]), static_cast<float>(f[3])};
+            for (double e : mat.emissiveFactor) emissive = emissive || e > 0;
         }
         std::vector<unsigned> idx;
         if (p.indices >= 0) {
@@ -197,24 +209,54 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
             }
             out.vertices.push_back(mv);
         }
+        if (pending.empty() || pending.back().node != node || pending.back().emissive != emissive)
+            pending.push_back({node, emissive, {}});
+        auto& into = pending.back().indices;
         for (size_t i = 0; i + 2 < idx.size(); i += 3)
-            for (int k = 0; k < 3; ++k) out.indices.push_back(first + idx[i + k]);
+            for (int k = 0; k < 3; ++k) into.push_back(first + idx[i + k]);
     };
-    std::function<void(int, const std::array<double, 16>&, int)> visit =
-        [&](int node, const std::array<double, 16>& parent, int depth) {
+    auto to_float = [](const std::array<double, 16>& a) {
+        Matrix r;
+        for (int i = 0; i < 16; ++i) r[i] = static_cast<float>(a[i]);
+        return r;
+    };
+    std::function<void(int, const std::array<double, 16>&, int, int)> visit =
+        [&](int node, const std::array<double, 16>& parent, int parent_index, int depth) {
             if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 32 ||
                 !fault.empty())
                 return;
             const auto& n = m.nodes[node];
-            auto at = multiply(parent, local_matrix(n));
+            auto local = local_matrix(n);
+            auto at = multiply(parent, local);
+            int index = static_cast<int>(out.nodes.size());
+            ModelNode entry;
+            entry.name = n.name;
+            entry.parent = parent_index;
+            entry.local = to_float(local);
+            entry.world = to_float(at);
+            entry.hidden = n.extras.Has("hidden") && n.extras.Get("hidden").IsBool() &&
+                           n.extras.Get("hidden").Get<bool>();
+            out.nodes.push_back(std::move(entry));
             if (n.mesh >= 0 && n.mesh < static_cast<int>(m.meshes.size()))
-                for (const auto& p : m.meshes[n.mesh].primitives) add_primitive(p, at);
-            for (int child : n.children) visit(child, at, depth + 1);
+                for (const auto& p : m.meshes[n.mesh].primitives) add_primitive(p, at, index);
+            for (int child : n.children) visit(child, at, index, depth + 1);
         };
     const std::array<double, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
     if (scene < static_cast<int>(m.scenes.size()))
-        for (int node : m.scenes[scene].nodes) visit(node, identity, 0);
+        for (int node : m.scenes[scene].nodes) visit(node, identity, -1, 0);
+    // Hidden nodes after the shown ones of their material, so what is drawn as authored lies
+    // together.
+    for (bool lit : {false, true})
+        for (bool hidden : {false, true})
+            for (auto& p : pending) {
+                if (p.emissive != lit || out.nodes[p.node].hidden != hidden || p.indices.empty())
+                    continue;
+                unsigned first = static_cast<unsigned>(out.indices.size());
+                out.indices.insert(out.indices.end(), p.indices.begin(), p.indices.end());
+                out.parts.push_back(
+                    {p.node, p.emissive, first, static_cast<unsigned>(p.indices.size())});
+            }
     if (!fault.empty()) {
         error = fault;
         return std::nullopt;
@@ -233,6 +275,115 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
     return out;
 }
 
+int ModelMesh::find_node(const std::string& name) const {
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+
+Matrix mul(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int c = 0; c < 4; ++c)
+        for (int k = 0; k < 4; ++k) {
+            float s = 0;
+            for (int i = 0; i < 4; ++i) s += a[i * 4 + k] * b[c * 4 + i];
+            r[c * 4 + k] = s;
+        }
+    return r;
+}
+
+// The inverse of a transform whose last row is 0 0 0 1.
+Matrix inverse_affine(const Matrix& m) {
+    const float a = m[0], b = m[4], c = m[8], d = m[1], e = m[5], f = m[9], g = m[2], h = m[6],
+                i = m[10];
+    float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    Matrix r{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (std::fabs(det) < 1e-12f) return r;
+    float k = 1 / det;
+    r[0] = (e * i - f * h) * k, r[4] = (c * h - b * i) * k, r[8] = (b * f - c * e) * k;
+    r[1] = (f * g - d * i) * k, r[5] = (a * i - c * g) * k, r[9] = (c * d - a * f) * k;
+    r[2] = (d * h - e * g) * k, r[6] = (b * g - a * h) * k, r[10] = (a * e - b * d) * k;
+    for (int row = 0; row < 3; ++row)
+        r[12 + row] = -(r[row] * m[12] + r[4 + row] * m[13] + r[8 + row] * m[14]);
+    return r;
+}
+
+Matrix pose_matrix(const NodePose& p) {
+    Vec3 x = p.turn.rotate({1, 0, 0}), y = p.turn.rotate({0, 1, 0}), z = p.turn.rotate({0, 0, 1});
+    return {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0, p.move.x, p.move.y, p.move.z, 1};
+}
+
+}  // namespace
+
+void pose_runs(const ModelMesh& mesh, const std::vector<NodePose>& poses,
+               std::vector<DrawRun>& out) {
+    out.clear();
+    const size_t n = mesh.nodes.size();
+    // Per node: the pose that applies to it, shown or not, and the node whose pose moves it
+    // (itself or its nearest posed ancestor; -1 when it stands as authored).
+    thread_local std::vector<const NodePose*> own;
+    thread_local std::vector<int> mover;
+    thread_local std::vector<char> shown;
+    thread_local std::vector<Matrix> posed, transform;
+    own.assign(n, nullptr);
+    for (const auto& p : poses)
+        if (p.node >= 0 && static_cast<size_t>(p.node) < n) own[p.node] = &p;
+    mover.assign(n, -1);
+    shown.assign(n, 1);
+    posed.resize(n);
+    transform.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const ModelNode& node = mesh.nodes[i];
+        int parent = node.parent;
+        bool visible = own[i] ? own[i]->shown : !node.hidden;
+        if (parent >= 0 && !shown[parent]) visible = false;
+        shown[i] = visible;
+        bool moved = own[i] && (own[i]->move.x != 0 || own[i]->move.y != 0 || own[i]->move.z != 0 ||
+                                own[i]->turn.x != 0 || own[i]->turn.y != 0 || own[i]->turn.z != 0);
+        int up = parent >= 0 ? mover[parent] : -1;
+        if (!moved && up < 0) continue;
+        // Where the node is now: its parent as posed (or as authored), its own transform, its
+        // pose. Unposed children of a posed node share its transform.
+        static const Matrix identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const Matrix& base = parent < 0 ? identity
+                             : up >= 0  ? posed[parent]
+                                        : mesh.nodes[parent].world;
+        posed[i] = mul(base, node.local);
+        if (!moved) {
+            mover[i] = up;
+            continue;
+        }
+        posed[i] = mul(posed[i], pose_matrix(*own[i]));
+        transform[i] = mul(posed[i], inverse_affine(node.world));
+        mover[i] = static_cast<int>(i);
+    }
+    int last_mover = -2;
+    for (const auto& part : mesh.parts) {
+        if (part.node < 0 || static_cast<size_t>(part.node) >= n || !shown[part.node]) continue;
+        int who = mover[part.node];
+        if (!out.empty()) {
+            DrawRun& last = out.back();
+            if (last.first + last.count == part.first && last.emissive == part.emissive &&
+                last_mover == who) {
+                last.count += part.count;
+                continue;
+            }
+        }
+        DrawRun run;
+        run.first = part.first;
+        run.count = part.count;
+        run.emissive = part.emissive;
+        if (who >= 0) {
+            run.identity = false;
+            run.transform = transform[who];
+        }
+        out.push_back(run);
+        last_mover = who;
+    }
+}
+
 std::optional<ModelMesh> read_model(const engine::ContentSource& source, const std::string& path,
                                     std::string& error) {
     auto text = source.read_file(path);
@@ -248,7 +399,8 @@ std::optional<ModelMesh> read_model(const engine::ContentSource& source, const s
 std::vector<engine::LoadError> check_models(engine::Content& content) {
     std::vector<engine::LoadError> out;
     const engine::ContentSource* source = content.source();
-    std::map<std::string, std::string> checked;  // path -> problem ("" when sound)
+    std::map<std::string, std::string> checked;            // path -> problem ("" when sound)
+    std::map<std::string, std::optional<ModelMesh>> read;  // path -> its nodes
     engine::for_each_component_data(
         content, "Shape",
         [&](const std::string& file, const std::string& path, const nlohmann::json& c) {
@@ -262,14 +414,42 @@ std::vector<engine::LoadError> check_models(engine::Content& content) {
             auto it = checked.find(name);
             if (it == checked.end()) {
                 std::string error;
+                std::optional<ModelMesh> mesh;
                 if (!source)
                     error = "no content files to read \"" + name + "\" from";
                 else
-                    read_model(*source, name, error);
+                    mesh = read_model(*source, name, error);
                 it = checked.emplace(name, error).first;
+                if (mesh) {
+                    mesh->vertices = {};
+                    mesh->indices = {};
+                }
+                read[name] = std::move(mesh);
             }
-            if (!it->second.empty()) out.push_back({file, path, it->second});
+            if (!it->second.empty()) {
+                out.push_back({file, path, it->second});
+                return;
+            }
+            // Poses in the data must name nodes of the model.
+            const auto& mesh = read[name];
+            if (auto poses = c.find("poses"); mesh && poses != c.end() && poses->is_array())
+                for (const auto& p : *poses) {
+                    std::string node = p.is_object() ? p.value("node", "") : "";
+                    if (mesh->find_node(node) < 0)
+                        out.push_back({file, path,
+                                       "a pose names \"" + node + "\", which \"" + name +
+                                           "\" has no node of"});
+                }
         });
+    // Every model file, used or not yet, must read.
+    if (source)
+        for (const auto& f : source->list_folder("models")) {
+            std::string name = "models/" + f;
+            if (!f.ends_with(".gltf") || checked.count(name)) continue;
+            std::string error;
+            if (!read_model(*source, name, error))
+                out.push_back({source->describe(name), "", error});
+        }
     return out;
 }
 

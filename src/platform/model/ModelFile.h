@@ -1,9 +1,12 @@
 #pragma once
 // glTF 2.0 model files (content/models/*.gltf), read with tinygltf into one flat triangle list:
 // every mesh node of the default scene with its node transforms applied, the colour of each
-// vertex from COLOR_0 or else from its material's base colour. No GL here: the validator checks
-// the files with this and the window build draws what it returns.
+// vertex from COLOR_0 or else from its material's base colour. The nodes are kept by name with
+// the runs of triangles each one owns, so the game can move a node (a wheel, a door, an arm)
+// without another file: `pose_runs` gives the pieces to draw and where. No GL here: the
+// validator checks the files with this and the window build draws what it returns.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,11 +22,58 @@ struct ModelVertex {
     engine::Color color;
 };
 
-struct ModelMesh {
-    std::vector<ModelVertex> vertices;
-    std::vector<unsigned> indices;  // triangles
-    engine::Vec3 min, max;          // the bounds of the vertices
+// Column-major 4x4, as GL takes it.
+using Matrix = std::array<float, 16>;
+
+// A node of the file's default scene, parents before their children.
+struct ModelNode {
+    std::string name;
+    int parent = -1;      // index in `ModelMesh::nodes`; -1 at the top
+    Matrix local{};       // its transform in its parent as authored
+    Matrix world{};       // in the model's space as authored
+    bool hidden = false;  // extras {"hidden": true}: drawn only while a pose shows it
 };
+
+// The triangles of one node in one material: indices [first, first + count).
+struct ModelPart {
+    int node = 0;
+    bool emissive = false;  // a material with an emissive factor: drawn at full brightness
+    unsigned first = 0, count = 0;
+};
+
+struct ModelMesh {
+    std::vector<ModelVertex> vertices;  // in the model's space, every node as authored
+    std::vector<unsigned> indices;      // triangles, the unlit parts first
+    engine::Vec3 min, max;              // the bounds of the vertices
+    std::vector<ModelNode> nodes;
+    std::vector<ModelPart> parts;
+
+    // The index of the first node of that name, or -1.
+    int find_node(const std::string& name) const;
+};
+
+// A node moved from where it was authored, in its own frame: `turn` about its origin, then
+// `move`; its children go with it. `shown` draws or hides it and its children.
+struct NodePose {
+    int node = -1;
+    engine::Vec3 move;
+    engine::Quat turn;
+    bool shown = true;
+};
+
+// A piece to draw: indices [first, first + count) with `transform` (model space as authored to
+// model space as posed; rigid).
+struct DrawRun {
+    unsigned first = 0, count = 0;
+    bool emissive = false;
+    bool identity = true;  // `transform` is the identity
+    Matrix transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+// The pieces of `mesh` to draw under `poses` (poses of unknown nodes are ignored), neighbours
+// that move together joined into one run. Clears `out` first.
+void pose_runs(const ModelMesh& mesh, const std::vector<NodePose>& poses,
+               std::vector<DrawRun>& out);
 
 // Parses the text of a .gltf file (buffers embedded as data: URIs). Nothing, with `error` set,
 // when the file is not glTF, refers to outside files or has no triangles.

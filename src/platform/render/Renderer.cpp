@@ -382,8 +382,11 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     }
     glBindVertexArray(0);
     m.count = static_cast<int>(data->indices.size());
-    entry.centre = (data->min + data->max) * 0.5f;
-    Vec3 half = (data->max - data->min) * 0.5f;
+    entry.nodes = std::move(*data);
+    entry.nodes.vertices = {};
+    entry.nodes.indices = {};
+    entry.centre = (entry.nodes.min + entry.nodes.max) * 0.5f;
+    Vec3 half = (entry.nodes.max - entry.nodes.min) * 0.5f;
     entry.radius = half.length();
     entry.loaded = true;
     return &entry;
@@ -551,9 +554,11 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             float radius = 0.5f * std::sqrt(sc[0] * sc[0] + sc[1] * sc[1] + sc[2] * sc[2]);
             const Mesh* mesh = &meshes_[static_cast<int>(engine::ShapeKind::box)];
             Vec3 centre = t;
+            const ModelMesh* posed = nullptr;
             if (shape->shape_kind() == engine::ShapeKind::model) {
                 if (const ModelMesh* mm = model_mesh(shape->model)) {
                     mesh = &mm->mesh;
+                    posed = mm;
                     Vec3 c{sc[0] * mm->centre.x, sc[1] * mm->centre.y, sc[2] * mm->centre.z};
                     centre = t + q.rotate(c);
                     radius = mm->radius *
@@ -581,7 +586,35 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             d.model.m[14] = t.z;
             Vec3 to = t - eye;
             d.distance = engine::dot(to, to);
-            draws.push_back(d);
+            if (!posed) {
+                draws.push_back(d);
+                continue;
+            }
+            // A model in its pieces: the nodes its poses move, lamps lit, hidden nodes left out.
+            poses_.clear();
+            for (const auto& p : shape->poses)
+                poses_.push_back(
+                    {posed->nodes.find_node(p.node), p.move, Quat::euler(p.turn), p.shown});
+            model::pose_runs(posed->nodes, poses_, runs_);
+            for (const auto& run : runs_) {
+                Draw piece = d;
+                piece.first = run.first;
+                piece.count = static_cast<int>(run.count);
+                piece.lit = run.emissive;
+                if (!run.identity) {
+                    Mat4 r;
+                    std::copy(run.transform.begin(), run.transform.end(), r.m);
+                    piece.model = multiply(d.model, r);
+                    for (int c = 0; c < 3; ++c)
+                        for (int k = 0; k < 3; ++k) {
+                            float v = 0;
+                            for (int i = 0; i < 3; ++i)
+                                v += d.normal[i * 3 + k] * run.transform[c * 4 + i];
+                            piece.normal[c * 3 + k] = v;
+                        }
+                }
+                draws.push_back(piece);
+            }
         }
         return true;
     });
@@ -605,14 +638,17 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         const Color& col = shape->color;
         glUniform4f(u_color, col.r, col.g, col.b, col.a);
         glUniform1f(u_alpha, col.a);
-        glUniform1i(u_material, static_cast<int>(shape->material_kind()));
+        glUniform1i(u_material, it->lit ? static_cast<int>(engine::Material::emissive)
+                                        : static_cast<int>(shape->material_kind()));
         const Mesh& m = *it->mesh;
         // A flat plane is seen from both sides.
         bool plane = shape->shape_kind() == engine::ShapeKind::plane;
         if (plane) glDisable(GL_CULL_FACE);
         glBindVertexArray(m.vao);
-        glDrawElements(GL_TRIANGLES, m.count, m.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       nullptr);
+        size_t index_size = m.wide ? 4 : 2;
+        glDrawElements(GL_TRIANGLES, it->count < 0 ? m.count : it->count,
+                       m.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(it->first * index_size));
         if (plane) glEnable(GL_CULL_FACE);
     }
     glDepthMask(GL_TRUE);

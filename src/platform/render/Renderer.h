@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine/Engine.h"
+#include "platform/model/ModelFile.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/visual/Visual.h"
 
@@ -55,8 +56,9 @@ class Renderer {
     // A model file on the GPU, read once per path; `loaded` false when it could not be read.
     struct ModelMesh {
         Mesh mesh;
-        engine::Vec3 centre;  // of its bounds, in the model's own space
-        float radius = 0;     // of a ball round `centre` that holds it
+        model::ModelMesh nodes;  // the file's nodes and parts (its vertices dropped once uploaded)
+        engine::Vec3 centre;     // of its bounds, in the model's own space
+        float radius = 0;        // of a ball round `centre` that holds it
         bool loaded = false;
     };
     // The model at a content path, read and uploaded on first use; null when it is missing or
@@ -137,8 +139,15 @@ class Renderer {
         const engine::Shape* shape;
         const Mesh* mesh;
         float distance;  // squared, from the eye
+        // A piece of a model: its indices [first, first + count) (count < 0: all of the mesh),
+        // drawn emissive when `lit`.
+        unsigned first = 0;
+        int count = -1;
+        bool lit = false;
     };
     std::vector<Draw> draws_;  // kept between frames to save the allocations
+    std::vector<model::DrawRun> runs_;
+    std::vector<model::NodePose> poses_;
     unsigned long long frame_ = 0;
     int screen_w_ = 0, screen_h_ = 0;
 };

@@ -8,13 +8,29 @@
 
 namespace engine {
 
+void ModelPose::reflect(RecordBuilder<ModelPose>& r) {
+    r.field("node", &ModelPose::node)
+        .field("move", &ModelPose::move)
+        .field("turn", &ModelPose::turn)
+        .field("shown", &ModelPose::shown);
+}
+
+ModelPose& Shape::pose(const std::string& node) {
+    for (auto& p : poses)
+        if (p.node == node) return p;
+    poses.push_back({});
+    poses.back().node = node;
+    return poses.back();
+}
+
 void Shape::reflect(ClassBuilder<Shape>& c) {
     c.field("kind", &Shape::kind)
         .field("model", &Shape::model)
         .field("size", &Shape::size)
         .field("offset", &Shape::offset)
         .field("color", &Shape::color)
-        .field("material", &Shape::material);
+        .field("material", &Shape::material)
+        .field("poses", &Shape::poses);
 }
 
 void Light::reflect(ClassBuilder<Light>& c) {

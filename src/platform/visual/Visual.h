@@ -36,10 +36,24 @@ struct EnumNames<Material> {
 // multiplies it. `offset` moves the mesh in the object's own space, so one object can carry a
 // body and, on children, its wheels.
 //
+// A named node of a model shape moved from where the file has it, in the node's own frame:
+// turned about its origin by `turn` (Euler degrees, as objects turn), then moved by `move`; its
+// children go with it. `shown` false hides it and its children; true shows a node the file
+// hides (a lit lamp, snow on the roof). Poses of names the model lacks change nothing.
+struct ModelPose {
+    static constexpr const char* record_name = "ModelPose";
+    std::string node;
+    Vec3 move;
+    Vec3 turn;
+    bool shown = true;
+    static void reflect(RecordBuilder<ModelPose>& r);
+};
+
 // Kind "model" draws the glTF file `model` (a path inside the content, "models/bus_city.gltf")
 // as it was authored, in metres: `size` then scales it per axis and `color` tints its own colours
-// (white leaves them as they are). The window build reads each file once; a file that is missing
-// or broken is logged once and drawn as a box of `size`.
+// (white leaves them as they are), and `poses` move its nodes (scene data may set them; the
+// looks of buses, cars and people keep them up every frame). The window build reads each file
+// once; a file that is missing or broken is logged once and drawn as a box of `size`.
 class Shape : public Component {
   public:
     ShapeKind kind = ShapeKind::box;  // "box", "cylinder", "sphere", "capsule", "plane", "model"
@@ -48,6 +62,10 @@ class Shape : public Component {
     Vec3 offset;
     Color color{0.8f, 0.8f, 0.8f, 1};
     Material material = Material::matte;  // "matte", "glossy" or "emissive"
+    std::vector<ModelPose> poses;
+
+    // The pose of a node, added (as authored) when there is none yet.
+    ModelPose& pose(const std::string& node);
 
     ShapeKind shape_kind() const { return kind; }
     Material material_kind() const { return material; }
