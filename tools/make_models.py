@@ -199,6 +199,28 @@ def bus(kind):
     return root
 
 
+def bus_body(kind):
+    """The bus as one mesh in its own space, as it stands (what hidden nodes and the wheels
+    leave): for pictures drawn from the model (tools/make_ui_pictures.py)."""
+    out = Mesh()
+
+    def add(node, at):
+        at = tuple(at[i] + node.translation[i] for i in range(3))
+        if node.hidden or node.name.startswith("wheel_"):
+            return
+        for mesh in (node.paint, node.lamp):
+            base = len(out.positions)
+            out.positions += [tuple(p[i] + at[i] for i in range(3)) for p in mesh.positions]
+            out.normals += mesh.normals
+            out.colours += mesh.colours
+            out.indices += [base + i for i in mesh.indices]
+        for c in node.children:
+            add(c, at)
+
+    add(bus(kind), (0, 0, 0))
+    return out
+
+
 # --- Cars ------------------------------------------------------------------------------------
 
 CAR_WHEEL_RADIUS = 0.33
