@@ -2,7 +2,8 @@
 cars that stop under them at red, pedestrians on the pavements and crossings, police cars,
 station doors, a depot gate and spinning props. What goes where is read from
 content/data/city_props.json; this module turns it into level objects. make_levels.py calls
-level_life() for each level and explosion_template() once."""
+level_life() for each level and explosion_template() once; make_race.py calls race_life() for
+each race course."""
 
 import json
 import math
@@ -422,6 +423,92 @@ def level_life(kit, desc, weather):
             if kind == "finish":
                 out.append(depot_gate(kit, pl, props["depot_gate"]["before_finish"]))
     for w, (x, z) in enumerate(props.get("windmills", [])):
+        out.append(windmill(kit, w, x, z))
+    return kit.node("CityLife", children=out)
+
+
+# --- A race course's city life ------------------------------------------------------------------
+
+def block_sides(block):
+    """The four roads round a block, each as a sorted pair of crossings."""
+    i, j = block
+    a, b, c, d = (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1)
+    return [tuple(sorted(p)) for p in [(a, b), (b, c), (c, d), (d, a)]]
+
+
+def course_roads(crossings):
+    return {tuple(sorted(p)) for p in zip(crossings, crossings[1:])}
+
+
+def spread(items, wanted):
+    """`wanted` of the items, evenly along the list."""
+    if wanted >= len(items):
+        return list(items)
+    return [items[int((k + 0.5) * len(items) / wanted)] for k in range(wanted)]
+
+
+def race_life(kit, crossings, n, races):
+    """The props of one race, fitted to its course (the crossings it passes, in order): lights
+    at crossings it passes, each with its waypoint car round the neighbouring block that shares
+    the fewest roads with the course, in a lane clear of the buses' (the AI bus keeps 4 m right
+    of the centre line); people on those blocks' pavements and on zebra crossings of the side
+    roads only; police round those blocks; windmills in the fields."""
+    props = load()
+    race = props["race"]
+    cars = props["waypoint_cars"]
+    lo, hi = race["grid"]
+    on_course = course_roads(crossings)
+    # Not the first crossing (the start is just past it) nor the last (the finish is before it).
+    candidates = [c for c in crossings[1:-1] if all(lo <= v <= hi for v in c)]
+    out = []
+    lit, used = [], set()
+    for at in spread(candidates, count(race["lights"], n, races)):
+        i, j = at
+        blocks = [b for b in [(i - 1, j - 1), (i, j - 1), (i - 1, j), (i, j)]
+                  if all(lo <= v < hi for v in b) and b not in used]
+        if not blocks:
+            continue
+        blk = min(blocks, key=lambda b: (sum(s in on_course for s in block_sides(b)), b))
+        used.add(blk)
+        lit.append((at, blk))
+    for k, (at, blk) in enumerate(lit):
+        loop, start, ahead, arc_in = block_loop(kit, blk, race["car_lane"], cars["corner"], at,
+                                                clockwise=k % 2 == 1)
+        lane_point = (arc_in[0] + ahead[0], arc_in[1] + ahead[1])
+        centre = (blk[0] * kit.BLOCK + kit.BLOCK / 2, blk[1] * kit.BLOCK + kit.BLOCK / 2)
+        out.append(traffic_light(kit, k, lane_point, ahead, centre,
+                                 props["lights"]["lighting_time"]))
+        out += waypoint_car(kit, k, loop, start, CAR_COLOURS[(k + n) % len(CAR_COLOURS)], props)
+
+    walkers = dict(props["pedestrians"], **race["pedestrians"])
+    blocks = [b for _c, b in lit]
+    k = 0
+    # Zebra crossings over the roads the course does not take, beside its lit crossings.
+    zebras = []
+    for at, _blk in lit:
+        i, j = at
+        for axis, other, dist in [("x", (i + 1, j), 1), ("x", (i - 1, j), -1),
+                                  ("z", (i, j + 1), 1), ("z", (i, j - 1), -1)]:
+            if tuple(sorted((at, other))) not in on_course and all(lo <= v <= hi for v in other):
+                zebras.append((at, axis, dist))
+                break
+    for c, (at, axis, sign) in enumerate(spread(zebras, count(race["crossings"], n, races))):
+        stripes, ends = crossing(kit, c, at, axis, sign * props["crossings"]["from_intersection"])
+        out.append(stripes)
+        out += pedestrian(kit, k, ends, True, walkers["speed"], ends[c % 2])
+        k += 1
+    for p in range(count(walkers, n, races) if blocks else 0):
+        ring = pavement_ring(kit, blocks[p % len(blocks)])
+        a, b = ring[p % 4], ring[(p + 1) % 4]
+        share = 0.25 + 0.5 * ((p * 37) % 10) / 10
+        start = (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
+        if p % 2:
+            ring.reverse()
+        out += pedestrian(kit, k, ring, True, walkers["speed"] * (0.9 + 0.05 * (p % 4)), start)
+        k += 1
+    for p in range(count(race["police"], n, races) if blocks else 0):
+        out += police_car(kit, p, blocks[(p + 1) % len(blocks)], props["police"]["speed"])
+    for w, (x, z) in enumerate(race.get("windmills", [])):
         out.append(windmill(kit, w, x, z))
     return kit.node("CityLife", children=out)
 

@@ -18,6 +18,7 @@ import math
 import os
 import random
 
+import city_props
 import make_levels as lv
 import promo_kit
 from make_levels import (ACCENT, BAD, GOOD, PANEL, PRIMARY, WHITE, box_collider, button, centered,
@@ -382,7 +383,7 @@ def cut_point(plan):
                 rot=(pitch, 0, 0))
 
 
-def level_template(race, plan, rng):
+def level_template(race, plan, rng, races=15):
     n = race["level"]
     s0 = plan["stretches"][0]
     h0 = s0["heading"]
@@ -420,6 +421,7 @@ def level_template(race, plan, rng):
         finish_line(plan),
         banner,
         node("LevelTraffic", children=traffic),
+        city_props.race_life(lv, plan["crossings"], n, races),
     ])
     return name, {"name": name, "comment": GENERATED + " Race %d, %s (%s), %d m." % (
         n, race["title"], race["area"], round(plan["distance"])), "object": obj}
@@ -610,7 +612,9 @@ def race_scene(reward, races, buses):
             "Players": ["race_bus_%d" % k for k in range(len(buses))], "PlayersCars": buses,
             "PlayerBGMusic": ["/Music/Track_%d" % k for k in range(lv.MUSIC_TRACKS)],
             "Levels": levels, "level_no": 1}
+    # The cries of the course's pedestrians when the bus knocks one over.
     sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
+                                     "female_sound": "cry_female", "male_sound": "cry_male",
                                      "adsource": "/InterfaceSound:AudioSource"},
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")
@@ -668,7 +672,7 @@ def main():
     rng = random.Random(2)
     for race in races:
         plan = course_plan(race)
-        name, tmpl = level_template(race, plan, rng)
+        name, tmpl = level_template(race, plan, rng, len(races))
         write_json(templates, name, tmpl)
         print("race %2d  %-20s %5d m  AI %s km/h" % (
             race["level"], race["title"], round(plan["distance"]),

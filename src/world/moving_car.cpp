@@ -37,8 +37,17 @@ void moving_car::on_physics_step() {
     if (stop_moving && !give_way) dron_mosqitue_move();
 }
 
+namespace {
+
+// The player's bus and a race's AI bus: a car gives way to both.
+bool is_bus(const engine::Object& o) {
+    return o.tag() == "Player" || o.tag() == "AI";
+}
+
+}  // namespace
+
 void moving_car::note_bus(engine::Object& other) {
-    if (other.tag() != "Player" || bus_ahead) return;
+    if (bus_ahead || !is_bus(other)) return;
     // Only the car's own volume counts, not the bus's volumes touching the car.
     engine::PhysicsWorld* world = engine::PhysicsWorld::find(engine::engine());
     bus_ahead = world && world->in_trigger(object(), other);
@@ -78,15 +87,13 @@ void moving_car::on_trigger_stay(engine::Object& other) {
 }
 
 void moving_car::on_collision_enter(engine::Object& other) {
-    if (other.tag() != "Player") return;
-    touching_bus = true;
-    schedule("destroy_car", 0.7f);
+    if (is_bus(other)) touching_bus = true;
+    if (other.tag() == "Player") schedule("destroy_car", 0.7f);
 }
 
 void moving_car::on_collision_exit(engine::Object& other) {
-    if (other.tag() != "Player") return;
-    touching_bus = false;
-    stop_moving = true;
+    if (is_bus(other)) touching_bus = false;
+    if (other.tag() == "Player") stop_moving = true;
 }
 
 void moving_car::destroy_car() {

@@ -5,9 +5,10 @@
 // the end of any contact with the bus, starts them all. Rammed by the bus, it explodes 0.7 s later
 // and comes back 10 s after that where it exploded.
 //
-// A car never drives into the player's bus: it holds still while the bus stands in its volume
-// ahead or touches it. Moved by hand with nothing to weigh, it would shove a 12-tonne bus aside
-// at its own speed, and pinned against a wall the bus was thrown at 20-30 m/s.
+// A car never drives into a bus (the player's, tagged "Player", or a race's "AI"): it holds still
+// while a bus stands in its volume ahead or touches it. Moved by hand with nothing to weigh, it
+// would shove a 12-tonne bus aside at its own speed, and pinned against a wall the bus was thrown
+// at 20-30 m/s.
 
 #include <cstdint>
 #include <string>

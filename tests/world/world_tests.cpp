@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -648,14 +650,18 @@ TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
     struct Case {
         const char* what;
         bool wall;
+        const char* tag;
     };
-    for (const Case& c : {Case{"across its way", false}, Case{"pinned against a wall", true}}) {
+    for (const Case& c :
+         {Case{"across its way", false, "Player"}, Case{"pinned against a wall", true, "Player"},
+          Case{"a race's AI bus across its way", false, "AI"}}) {
         SCOPED_TRACE(c.what);
         json wall = box({40, 6, 1});
         wall["center"] = {0, 3, 0};
         json scene = {ground(), waypoint("P0", {0, 0, -30}), waypoint("P1", {0, 0, 60}),
                       street_car({0, 0, -30}), heavy_bus({0, 0.05, 0})};
         if (c.wall) scene.push_back(obj("Wall", {wall}, json::array(), {0, 0, 2}));
+        scene[4]["tag"] = c.tag;
         open(scene);
         auto* bus = find("/Bus")->get_component<Rigidbody>();
         auto* m = find("/Car")->get_component<moving_car>();
@@ -715,6 +721,66 @@ TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
     moving_car::stop_moving = true;
     steps(5);
     EXPECT_GT(find("/Car")->position().z, 0.5f);
+}
+
+// --- The race courses ----------------------------------------------------------------------------
+
+TEST_F(World, NothingOnARaceCourseDrivesOrWalksInTheBusesLanes) {
+    // The AI bus keeps 4 m right of the course's centre line and the player's bus (the
+    // autopilot's) the centre: no path of a car, a police car or a walker comes within 6 m of a
+    // course stretch's centre line, crossings included.
+    for (int n = 1; n <= 15; ++n) {
+        SCOPED_TRACE("race " + std::to_string(n));
+        std::ifstream in(std::string(ZORVANE_CONTENT_DIR) + "/templates/race_level_" +
+                         std::to_string(n) + ".json");
+        json level = json::parse(in)["object"];
+        std::vector<std::pair<float, float>> course;
+        for (auto& c : level["components"])
+            if (c["class"] == "RoadGraph")
+                for (auto& p : c["nodes"]) course.push_back({p[0], p[2]});
+        ASSERT_GE(course.size(), 2u);
+        std::vector<std::vector<std::pair<float, float>>> paths;
+        int lights = 0, walkers = 0;
+        for (auto& group : level["children"]) {
+            if (group["name"] != "CityLife" && group["name"] != "LevelTraffic") continue;
+            for (auto& o : group["children"]) {
+                std::string name = o["name"];
+                lights += name.rfind("TrafficLight_", 0) == 0;
+                walkers += name.rfind("Pedestrian_", 0) == 0;
+                std::vector<std::pair<float, float>> path;
+                for (auto& w : o.value("children", json::array()))
+                    if (name.rfind("Route_", 0) == 0)
+                        path.push_back({w["position"][0], w["position"][2]});
+                for (auto& c : o["components"])
+                    if (c["class"] == "WaypointPath")
+                        for (auto& p : c["points"]) path.push_back({p[0], p[2]});
+                if (!path.empty()) paths.push_back(path);
+            }
+        }
+        EXPECT_GE(lights, 2);
+        EXPECT_GE(walkers, 6);
+        auto clear = [&](float x, float z) {
+            for (size_t k = 0; k + 1 < course.size(); ++k) {
+                auto [ax, az] = course[k];
+                auto [bx, bz] = course[k + 1];
+                bool along_x = az == bz;
+                float lo = along_x ? std::min(ax, bx) : std::min(az, bz);
+                float hi = along_x ? std::max(ax, bx) : std::max(az, bz);
+                float at = along_x ? x : z, off = along_x ? z - az : x - ax;
+                if (at >= lo - 6 && at <= hi + 6 && std::abs(off) < 6) return false;
+            }
+            return true;
+        };
+        for (auto& path : paths)
+            for (size_t k = 0; k < path.size(); ++k) {
+                auto [ax, az] = path[k];
+                auto [bx, bz] = path[(k + 1) % path.size()];
+                for (float t = 0; t <= 1; t += 0.02f) {
+                    float x = ax + (bx - ax) * t, z = az + (bz - az) * t;
+                    ASSERT_TRUE(clear(x, z)) << "a path runs through " << x << ", " << z;
+                }
+            }
+    }
 }
 
 }  // namespace
