@@ -198,8 +198,10 @@ def player_bus(number, record, weather):
         # Station doors open for a "cube": this roof sensor, above the bus clear of its body.
         node("DoorSensor", [{"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
                             box_collider((1, 0.4, 1), (0, 0, 0))], tag="cube", pos=(0, 4.3, 0)),
+        # Behind and above the bus on a spring; C and the View button switch to the cab and
+        # the top view.
         node("ChaseCamera", [{"class": "Camera", "field_of_view": 60, "far_clip": 900,
-                              "background": weather["sky"]}],
+                              "background": weather["sky"]}, {"class": "ChaseCamera"}],
              tag="MainCamera", pos=(0, 7.5, -17), rot=(16, 0, 0)),
     ]
     obj = node(name, [
@@ -425,6 +427,13 @@ def level_template(mode_name, row, weather):
 
 # --- The interface ---------------------------------------------------------------------------
 
+def view_button(panel_path, box=None, color=PRIMARY):
+    """The bus camera's next view: chase, cab, top (key C)."""
+    return button("view", "View", box or centered(0.145, 0.79, 110, 56),
+                  [bind(panel_path + "/view", "ViewButton", "press")], color,
+                  extra=[{"class": "ViewButton"}])
+
+
 def interface(gui_class, scene_no, rewards, double_reward_id):
     ui = "/UI"
     g = lambda op, arg=None: bind(ui, gui_class, op, arg)
@@ -451,6 +460,7 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
                extra=[{"class": "BackKey"}]),
         # Back on the road at the last stop (key R); the countdown goes on.
         button("reset", "Reset", centered(0.05, 0.79, 110, 56), [g("reset_cars")]),
+        view_button(panel_path),
         node("Aboard", [centered(0.1, 0.68, 220, 50), image(backing)],
              [label("label", "Aboard: 0", rect((0, 0), (1, 1)), 28)]),
         node("Speed", [centered(0.5, 0.06, 210, 56), image(backing)],

@@ -453,8 +453,12 @@ def parking_bus(number, record):
                        if not c["name"].startswith(("Target", "Bag", "DoorSensor"))]
     for child in obj["children"]:
         if child["name"] == "ChaseCamera":
-            child["position"] = vec(0, 10.5, -15)
-            child["rotation"] = vec(30, 0, 0)
+            # High enough to look down past the bus into the bay.
+            child["position"] = vec(0, 13, -14)
+            child["rotation"] = vec(38, 0, 0)
+            for c in child["components"]:
+                if c["class"] == "ChaseCamera":
+                    c.update({"follow_distance": 14, "follow_height": 10.5, "look_ahead": 2})
     # A body of its own, so that volumes report it by its tag; it floats just over the roof,
     # clear of the bus's own body, so the two never push each other.
     obj["children"].append(node("Marker", [

@@ -526,6 +526,7 @@ def interface(reward):
                "#34495ecc"),
         button("lights_off", "Lights off", centered(0.08, 0.57, 170, 54), [g("LightOff")],
                "#34495ecc"),
+        lv.view_button("/UI/ingame_panel", centered(0.08, 0.48, 170, 54), "#34495ecc"),
     ])
     scheme_marks = [node("mark_%d" % k, [centered(0.2 + 0.3 * k, 0.42, 200, 12), image(ACCENT)],
                          active=False) for k in range(3)]

@@ -57,17 +57,20 @@ TEST(DriveControls, GamepadAndKeysMapToTheBus) {
     EXPECT_FALSE(reader.read(DeviceFrame{}).hand_brake);
 }
 
-TEST(DriveControls, ResetAndHornFireOncePerPress) {
+TEST(DriveControls, ResetHornAndCameraViewFireOncePerPress) {
     DriveInputReader reader;
     DeviceFrame down;
     down.key_of(DriveAction::reset) = true;
     down.pad_of(DriveAction::horn) = 1;
+    down.key_of(DriveAction::camera_view) = true;
     DriveInput first = reader.read(down);
     EXPECT_TRUE(first.reset);
     EXPECT_TRUE(first.horn);
+    EXPECT_TRUE(first.next_view);
     DriveInput still = reader.read(down);
     EXPECT_FALSE(still.reset);
     EXPECT_FALSE(still.horn);
+    EXPECT_FALSE(still.next_view);
     reader.read(DeviceFrame{});
     EXPECT_TRUE(reader.read(down).reset);
 }

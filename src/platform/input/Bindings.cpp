@@ -47,6 +47,12 @@ constexpr std::array<DriveBinding, kDriveActions> kBindings = {{
      "y",
      "Y button",
      {"Reset button", "Reset button", "Reset button"}},
+    {DriveAction::camera_view,
+     "Camera view",
+     {"C", nullptr},
+     "x",
+     "X button",
+     {"View button", "View button", "View button"}},
 }};
 
 constexpr bool in_action_order() {
@@ -99,10 +105,13 @@ DriveInput DriveInputReader::read(const DeviceFrame& frame) {
     out.tilt = out.steer;  // the desktop's stand-in for the phone's tilt
     out.hand_brake = amount(DriveAction::hand_brake) > 0;
     bool reset = amount(DriveAction::reset) > 0, horn = amount(DriveAction::horn) > 0;
+    bool view = amount(DriveAction::camera_view) > 0;
     out.reset = reset && !reset_held_;
     out.horn = horn && !horn_held_;
     reset_held_ = reset;
     horn_held_ = horn;
+    out.next_view = view && !view_held_;
+    view_held_ = view;
     return out;
 }
 

@@ -23,9 +23,10 @@ enum class DriveAction {
     steer_right,
     hand_brake,
     horn,
-    reset
+    reset,
+    camera_view
 };
-inline constexpr int kDriveActions = 7;
+inline constexpr int kDriveActions = 8;
 
 // The touch schemes as the settings and the pause menu number them (saved "controls").
 inline constexpr int kTouchSchemes = 3;
@@ -62,8 +63,8 @@ struct DeviceFrame {
     float& pad_of(DriveAction a) { return pad[static_cast<size_t>(a)]; }
 };
 
-// Turns the devices into what they ask of the bus. Keeps the last frame's presses, so reset
-// and horn fire once per press however long it is held.
+// Turns the devices into what they ask of the bus. Keeps the last frame's presses, so reset,
+// horn and the camera's view fire once per press however long it is held.
 class DriveInputReader {
   public:
     DriveInput read(const DeviceFrame& frame);
@@ -71,6 +72,7 @@ class DriveInputReader {
   private:
     bool reset_held_ = false;
     bool horn_held_ = false;
+    bool view_held_ = false;
 };
 
 }  // namespace engine

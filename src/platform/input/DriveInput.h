@@ -22,8 +22,9 @@ struct DriveInput {
     float brake = 0;
     float tilt = 0;
     bool hand_brake = false;
-    bool reset = false;  // this frame only: put the bus back on the road
-    bool horn = false;   // this frame only: sound the horn
+    bool reset = false;      // this frame only: put the bus back on the road
+    bool horn = false;       // this frame only: sound the horn
+    bool next_view = false;  // this frame only: the bus camera's next view
 
     // The one an engine keeps (made on first use, gone with the engine).
     static DriveInput& of(Engine& engine);

@@ -133,6 +133,10 @@ class PhysicsWorld : public System {
     bool in_trigger(const Object& trigger_object, const Object& other) const;
     // The world-space centre of the first trigger on an object; false when it has none.
     bool trigger_center(const Object& trigger_object, Vec3& center) const;
+    // Sweeps a ball of `radius` from `from` to `to` through the static colliders (walls,
+    // buildings, the ground; never bodies or triggers): the share of the way it gets before it
+    // touches one, 1 when the way is clear.
+    float sweep_static(const Vec3& from, const Vec3& to, float radius);
 
     size_t body_count() const { return bodies_.size(); }
     size_t collider_count() const { return colliders_.size(); }

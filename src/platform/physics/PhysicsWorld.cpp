@@ -761,4 +761,16 @@ bool PhysicsWorld::trigger_center(const Object& trigger_object, Vec3& center) co
     return false;
 }
 
+float PhysicsWorld::sweep_static(const Vec3& from, const Vec3& to, float radius) {
+    if ((to - from).length() < 1e-4f) return 1;
+    sync_structure();
+    btSphereShape ball(radius);
+    btTransform a(btQuaternion::getIdentity(), bt(from)), b(btQuaternion::getIdentity(), bt(to));
+    btCollisionWorld::ClosestConvexResultCallback cb(bt(from), bt(to));
+    cb.m_collisionFilterGroup = kBody;
+    cb.m_collisionFilterMask = kStatic;
+    bullet_->world.convexSweepTest(&ball, a, b, cb);
+    return cb.hasHit() ? std::clamp(static_cast<float>(cb.m_closestHitFraction), 0.0f, 1.0f) : 1;
+}
+
 }  // namespace engine
