@@ -155,6 +155,9 @@ def bus_shapes(model, snow=False):
     return [node("Body", [body])]
 
 
+FOLLOWS_SOUND = {"class": "AudioPause", "is_sound": True}
+
+
 def player_bus(number, record, weather):
     """The bus the start-up places: the body, the boarding volume at the front door, the walking
     targets of the three passengers in it, the bags, the chase camera and the engine sound."""
@@ -180,9 +183,14 @@ def player_bus(number, record, weather):
         node("Target (2)", pos=(-0.8, 0, 7.5)),
         node("Bag0", [shape("box", (0.6, 0.4, 0.8), "#8b5a2b")], pos=(0, 3.8, -3), active=False),
         node("Bag1", [shape("box", (0.8, 0.5, 0.6), "#2e4053")], pos=(0, 3.8, -1), active=False),
+        # The engine first: the VehicleController takes the first source here for its note.
+        # Every source follows the player's sound level.
         node("All Audio Sources", children=[
             node("Engine", [{"class": "AudioSource", "clip": "bus_engine", "loop": True,
-                             "play_on_awake": True}]),
+                             "play_on_awake": True}, FOLLOWS_SOUND]),
+            node("Effects", [{"class": "AudioSource"}, FOLLOWS_SOUND]),
+            node("Chatter", [{"class": "AudioSource", "clip": "chatter", "loop": True},
+                             FOLLOWS_SOUND]),
             node("ReverseBeep", [{"class": "AudioSource", "clip": "reverse_beep", "loop": True,
                                   "volume": 0.7}])]),
         node("Lights", children=[
@@ -210,6 +218,9 @@ def player_bus(number, record, weather):
         box_collider((3, 4, 3.5), door, trigger=True),
         controller,
         {"class": "BusRecovery"},
+        # Before PassengrPath, which retags the passenger it boards.
+        {"class": "BusSounds", "effects": "All Audio Sources/Effects:AudioSource",
+         "chatter": "All Audio Sources/Chatter:AudioSource"},
         {"class": "PassengrPath", "bags": ["Bag0", "Bag1"]},
     ], children, tag="Player")
     return name, {"name": name, "comment": GENERATED, "object": obj}
@@ -593,8 +604,9 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")
     music = node("Music", children=[
-        node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % (k % 3 + 1),
-                               "loop": True, "play_on_awake": True, "volume": 0.6}], active=False)
+        node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % k,
+                               "loop": True, "play_on_awake": True, "gain": 0.6},
+                              {"class": "AudioPause", "is_music": True}], active=False)
         for k in range(MUSIC_TRACKS)])
     ambient = [traffic_car(k, (k % (GRID - 1), (k * 2) % (GRID - 1)), 7, k % 2 == 1,
                            CAR_COLOURS[(k + 3) % len(CAR_COLOURS)]) for k in range(3)]

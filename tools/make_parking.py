@@ -533,8 +533,9 @@ def parking_scene(rows, buses):
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")
     music = node("Music", children=[
-        node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % (k % 3 + 1),
-                               "loop": True, "play_on_awake": True, "volume": 0.6}], active=False)
+        node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % k,
+                               "loop": True, "play_on_awake": True, "gain": 0.6},
+                              {"class": "AudioPause", "is_music": True}], active=False)
         for k in range(ml.MUSIC_TRACKS)])
     starter = {"class": "GameStarter", "traffic": "/Traffic", "showLevelno": "/Banner",
                "fadeScreen": "/Fade:Image", "start_panel": "/Start/StartPanel",

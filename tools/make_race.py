@@ -308,7 +308,13 @@ def ai_bus(number, records):
             child.setdefault("children", []).append(node("Stripe", [
                 shape("box", (2.58, 0.35, 11.6), stripe, (0, 1.5, 0), "glossy")]))
         if child["name"] == "All Audio Sources":
-            child["children"][0]["components"][0]["volume"] = 0.5
+            # Only its engine, at half the player's: every sound here is heard as if aboard.
+            child["children"] = [c for c in child["children"] if c["name"] not in
+                                 ("Effects", "Chatter")]
+    obj["components"] = [c for c in obj["components"] if c["class"] != "BusSounds"]
+    for c in obj["components"]:
+        if c["class"] == "VehicleController":
+            c.update({"min_volume": 0.5, "max_volume": 0.5, "idle_volume": 0.5})
     # Off in the template: the race set-up switches it on when the cut-scene ends.
     obj["components"].append({"class": "AiVehicleController", "enabled": False, "max_speed": 20,
                               "lane_offset": AI_LANE})
@@ -602,8 +608,9 @@ def controls_inside():
 
 def race_scene(reward, races, buses):
     music = node("Music", children=[
-        node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % (k % 3 + 1),
-                               "loop": True, "play_on_awake": True, "volume": 0.6}], active=False)
+        node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % k,
+                               "loop": True, "play_on_awake": True, "gain": 0.6},
+                              {"class": "AudioPause", "is_music": True}], active=False)
         for k in range(lv.MUSIC_TRACKS)])
     levels = ["race_level_1"] + ["race_level_%d" % r["level"] for r in races]
     mode = {"class": "RacingMode", "OpponentPanel": "/Opponent/OpponentPanel",

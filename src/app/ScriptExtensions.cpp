@@ -5,6 +5,7 @@ void register_vehicle_script_commands();
 void register_desktop_script_commands();
 void register_service_script_commands();
 void register_process_script_commands();
+void register_audio_script_commands();
 
 void register_script_extensions() {
     static bool done = false;
@@ -14,4 +15,5 @@ void register_script_extensions() {
     register_desktop_script_commands();
     register_service_script_commands();
     register_process_script_commands();
+    register_audio_script_commands();
 }

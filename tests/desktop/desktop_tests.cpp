@@ -173,16 +173,30 @@ TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
 }
 
 TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
-    for (const char* name : {"click", "crash", "cry_female", "cry_male", "horn", "horn_3", "engine",
-                             "siren", "searching", "found", "music", "music_2"}) {
+    for (const char* name :
+         {"click", "crash", "cry_female", "cry_male", "horn", "horn_3", "engine", "siren",
+          "searching", "found", "music", "music_2", "music_6", "brake", "brake_release",
+          "door_open", "door_close", "board", "indicator", "chatter"}) {
         auto s = render::synthesize_clip(name);
         ASSERT_FALSE(s.empty()) << name;
         ASSERT_EQ(s.size() % 2, 0u) << name;
         int peak = 0;
-        for (auto v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        size_t clipped = 0;
+        for (auto v : s) {
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
+            clipped += std::abs(static_cast<int>(v)) >= 32000;
+        }
         EXPECT_GT(peak, 3000) << name << " is too quiet";
+        EXPECT_LT(clipped, s.size() / 100) << name << " is clipped";
     }
-    EXPECT_NE(render::synthesize_clip("music_0"), render::synthesize_clip("music_1"));
+    // Every vehicle number has its own tune.
+    for (int a = 0; a <= 6; ++a)
+        for (int b = a + 1; b <= 6; ++b)
+            EXPECT_NE(render::synthesize_clip("music_" + std::to_string(a)),
+                      render::synthesize_clip("music_" + std::to_string(b)));
+    // The chatter loop fades in and out, so it joins without a click.
+    auto talk = render::synthesize_clip("chatter");
+    EXPECT_LT(std::abs(talk.front()) + std::abs(talk[talk.size() - 2]), 200);
     EXPECT_TRUE(render::synthesize_clip("nope").empty());
     EXPECT_TRUE(render::synthesize_clip("horn_9").empty());
     // The engine loop joins without a click: the last sample leads back to the first.

@@ -346,7 +346,7 @@ TEST_F(Physics, EngineSoundFollowsSpeedAndTheSettingsAndLightsSwitch) {
     ASSERT_EQ(vc->engine_audio.get(), engine_audio);
     run(0.5);
     EXPECT_NEAR(engine_audio->pitch, vc->min_pitch, 1e-3);
-    EXPECT_FLOAT_EQ(engine_audio->volume, vc->idle_volume);
+    EXPECT_FLOAT_EQ(engine_audio->gain, vc->idle_volume);
     drive({1, 0, 0}, 8);
     EXPECT_GT(engine_audio->pitch, 1.0f);
     EXPECT_LT(engine_audio->pitch, vc->max_pitch);
@@ -354,7 +354,7 @@ TEST_F(Physics, EngineSoundFollowsSpeedAndTheSettingsAndLightsSwitch) {
     // Silenced as the race finish does it.
     vc->max_volume = vc->min_volume = vc->max_pitch = vc->min_pitch = vc->idle_volume = 0;
     run(0.1);
-    EXPECT_EQ(engine_audio->volume, 0);
+    EXPECT_EQ(engine_audio->gain, 0);
     EXPECT_EQ(engine_audio->pitch, 0);
 
     Object* low = bus->find_path("Lights/LowBeam");

@@ -7,7 +7,27 @@ namespace {
 struct AudioBackendSystem : System {
     AudioBackend* backend = nullptr;
 };
+
+struct SoundLogSystem : System {
+    SoundLog log;
+};
+
+SoundLog& log_of(Engine& engine) {
+    if (auto* held = engine.find_system<SoundLogSystem>()) return held->log;
+    return engine.own_system(std::make_unique<SoundLogSystem>()).log;
+}
+
+void heard(const std::string& clip) {
+    if (clip.empty() || !Engine::has_current()) return;
+    SoundLog& log = log_of(Engine::current());
+    ++log.started[clip];
+    log.last = clip;
+}
 }  // namespace
+
+const SoundLog& sound_log(Engine& engine) {
+    return log_of(engine);
+}
 
 void set_audio_backend(Engine& engine, AudioBackend* backend) {
     auto* held = engine.find_system<AudioBackendSystem>();
@@ -34,6 +54,7 @@ AudioBackend* audio_backend() {
 void AudioSource::play() {
     playing_ = true;
     ++plays;
+    heard(clip);
     if (AudioBackend* b = audio_backend()) b->play(*this);
 }
 
@@ -47,13 +68,20 @@ void AudioSource::play_one_shot(const std::string& clip_name) {
     if (clip_name.empty()) return;
     ++one_shots;
     last_one_shot = clip_name;
-    if (AudioBackend* b = audio_backend(); b && active_and_enabled())
-        b->play_one_shot(*this, clip_name);
+    if (!active_and_enabled()) return;
+    heard(clip_name);
+    if (AudioBackend* b = audio_backend()) b->play_one_shot(*this, clip_name);
 }
 
 void AudioSource::set_volume(float v) {
     if (v == volume) return;
     volume = v;
+    if (AudioBackend* b = audio_backend(); b && playing_) b->update(*this);
+}
+
+void AudioSource::set_gain(float g) {
+    if (g == gain) return;
+    gain = g;
     if (AudioBackend* b = audio_backend(); b && playing_) b->update(*this);
 }
 
@@ -72,6 +100,7 @@ void AudioSource::on_destroy() {
 void AudioSource::reflect(ClassBuilder<AudioSource>& c) {
     c.field("clip", &AudioSource::clip)
         .field("volume", &AudioSource::volume)
+        .field("gain", &AudioSource::gain)
         .field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop)
         .field("play_on_awake", &AudioSource::play_on_awake)

@@ -1,8 +1,11 @@
 #pragma once
 // The game's sounds, made by code at start-up: 16-bit stereo samples at 44.1 kHz. Names:
 // "click", "crash", "cry_female", "cry_male", "horn_0".."horn_3" ("horn" is horn_0), "engine"
-// (a seamless loop), "siren" (loop), "searching" (loop), "found", "music_0".."music_3" (one
-// loop per bus; "music" is music_0), "reverse_beep" (loop: the beep of a bus backing up).
+// (a diesel's seamless loop), "siren" (loop), "searching" (loop), "found", "music_0".."music_6"
+// (a loop for the menu and one per vehicle number; "music" is music_0), "reverse_beep" (loop:
+// the beep of a bus backing up), "brake" (the squeal of the brakes biting), "brake_release" (the
+// air let out at rest), "door_open", "door_close", "board" (steps and the ticket reader),
+// "indicator" (one tick of the relay), "chatter" (loop: passengers talking at a stop).
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,4 @@
+#include "BusSounds.h"
 #include "Vehicle.h"
 
 void register_vehicle_classes(engine::Registry& registry) {
@@ -7,4 +8,5 @@ void register_vehicle_classes(engine::Registry& registry) {
     registry.add<AiVehicleController>("AiVehicleController");
     registry.add<RoadGraph>("RoadGraph");
     registry.add<Autopilot>("Autopilot");
+    registry.add<BusSounds>("BusSounds");
 }

@@ -62,8 +62,10 @@ class VehicleController : public Component {
     float roll_influence = 0.1f;
     std::vector<VehicleWheel> wheels;
 
-    // Engine sound: pitch runs from min to max with the speed; volume from min to max with the
-    // load (throttle or speed), and is idle_volume while the bus stands without throttle.
+    // Engine sound: pitch runs from min to max with the speed (and up to 30% of the way with the
+    // throttle alone); the source's gain from min to max with the load (throttle or speed), and
+    // is idle_volume while the bus stands without throttle. The source's own volume is left to
+    // the player's sound level.
     CompRef<AudioSource> engine_audio;  // empty: the first source under "All Audio Sources"
     float min_volume = 1;
     float max_volume = 1;

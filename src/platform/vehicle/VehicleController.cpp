@@ -235,8 +235,10 @@ void VehicleController::update_sound() {
         max_speed_kmh > 0 ? std::clamp(std::fabs(speed_kmh) / max_speed_kmh, 0.0f, 1.0f) : 0;
     float load = std::max(std::fabs(applied.throttle), share);
     bool idle = std::fabs(speed_kmh) < 1 && applied.throttle == 0;
-    a->pitch = lerp(min_pitch, max_pitch, share);
-    a->set_volume(idle ? idle_volume : lerp(min_volume, max_volume, load));
+    // The note rises with the speed, and a little with the throttle alone (revving at a stop).
+    a->pitch = lerp(min_pitch, max_pitch, std::max(share, 0.3f * std::fabs(applied.throttle)));
+    // Into the gain: the source's volume is the player's sound level.
+    a->set_gain(idle ? idle_volume : lerp(min_volume, max_volume, load));
 }
 
 void VehicleController::reflect(ClassBuilder<VehicleController>& c) {
