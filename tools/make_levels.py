@@ -74,6 +74,16 @@ def shape(kind, size, color, offset=None, material=None):
     return s
 
 
+def model(name, color="#ffffff", material=None, poses=None):
+    """A Shape drawing content/models/NAME.gltf (tools/make_models.py), tinted by `color`."""
+    s = {"class": "Shape", "kind": "model", "model": "models/%s.gltf" % name, "color": color}
+    if material:
+        s["material"] = material
+    if poses:
+        s["poses"] = poses
+    return s
+
+
 def solid(kind, size, color, offset=(0, 0, 0), material=None):
     """A drawn part the bus cannot pass through: the shape and a box collider of the same size
     and place (a cylinder or sphere collides as its bounding box)."""
@@ -269,23 +279,27 @@ def city(weather, seed, edge=18):
 
     blocks = []
     inner = BLOCK - ROAD
+    buildings = make_models.building_rows()
+    snow = "_snow" if weather["snow"] else ""
     for i in range(GRID - 1):
         for j in range(GRID - 1):
             cx, cz = i * BLOCK + BLOCK / 2, j * BLOCK + BLOCK / 2
             houses = []
+            # Four different buildings a block, each turned to face one of its two streets
+            # (the shop fronts look out on them).
+            picks = rng.sample(buildings, 4)
             # Each building keeps 12 m of pavement and yard to the kerb: the bus cuts the
             # corners and swings out in U-turns, and a solid building there would stop it.
             slots = [(-1, -1), (1, -1), (-1, 1), (1, 1)]
-            for n, (sx, sz) in enumerate(slots):
-                h = rng.choice([9, 12, 15, 21, 27, 33])
-                w = rng.choice([18, 22, 24])
-                houses.append(node("Building_%d" % n, solid(
-                    "box", (w, h, w), rng.choice(FACADES), (0, h / 2, 0)) + [
-                    shape("box", (w + 0.6, 0.6, w + 0.6), weather["roof"], (0, h + 0.3, 0))],
-                    pos=(sx * (inner / 2 - 12 - w / 2), 0, sz * (inner / 2 - 12 - w / 2))))
-            lamps = [node("Lamp_%d" % n, solid("cylinder", (0.2, 6, 0.2), "#4a4a4a", (0, 3, 0)) +
-                                         [shape("sphere", (0.6, 0.6, 0.6), "#fff3c0", (0, 6.2, 0),
-                                                "emissive")],
+            for n, ((sx, sz), b) in enumerate(zip(slots, picks)):
+                w, d, h = b["width"], b["depth"], b["storeys"] * b["storey_height"]
+                facing = rng.choice([0 if sz > 0 else 180, 90 if sx > 0 else -90])
+                houses.append(node("Building_%d" % n, [
+                    model(b["name"] + snow), box_collider((w, h, d), (0, h / 2, 0))],
+                    pos=(sx * (inner / 2 - 12 - w / 2), 0, sz * (inner / 2 - 12 - w / 2)),
+                    rot=(0, facing, 0)))
+            lamps = [node("Lamp_%d" % n, [model("street_lamp"),
+                                          box_collider((0.2, 6, 0.2), (0, 3, 0))],
                           pos=(dx * (inner / 2 - 11), 0, dz * (inner / 2 - 11)))
                      # Mid-side, in front of the buildings: clear of the corners the bus cuts
                      # and of the pavement it crosses in a U-turn.
@@ -298,6 +312,19 @@ def city(weather, seed, edge=18):
     parts.append(node("Blocks", children=blocks))
     if edge is not None:
         parts.append(edge_barriers(-ROAD / 2 - edge, span + ROAD / 2 + edge, weather["kerb"]))
+        # Trees beyond the barriers, out of the bus's reach: the city does not end in a field.
+        reach = span + ROAD / 2 + edge + 14
+        trees = []
+        for k in range(28):
+            side, along = k % 4, (k // 4 + 0.5 + rng.uniform(-0.3, 0.3)) / 7
+            t = -ROAD / 2 - edge - 14 + along * (reach + ROAD / 2 + edge + 14)
+            x, z = [(t, -ROAD / 2 - edge - 14), (reach, t), (t, reach),
+                    (-ROAD / 2 - edge - 14, t)][side]
+            kind = "tree_pine" if weather["snow"] or k % 3 == 0 else "tree_broadleaf"
+            trees.append(node("Tree_%d" % k, [model(kind + snow)],
+                              pos=(x + rng.uniform(-3, 3), 0, z + rng.uniform(-3, 3)),
+                              rot=(0, rng.randrange(360), 0)))
+        parts.append(node("Trees", children=trees))
     return parts
 
 
@@ -347,12 +374,14 @@ def stop_point(index, kind, place, weather):
                                       shape("box", (0.5, 6, 0.5), WHITE, (ROAD / 2, 3, 0)),
                                       shape("box", (ROAD, 1, 0.5), "#e74c3c", (0, 6, 0))]))
     else:
-        roof = WHITE if weather["snow"] else "#34495e"
-        children.append(node("Shelter", solid("box", (1.6, 2.6, 5), "#9fc5e8", (0, 1.3, 0),
-                                              "glossy") + [
-            shape("box", (2.4, 0.2, 5.6), roof, (0, 2.7, 0)),
+        # The shelter's open side faces the road.
+        children.append(node("Shelter", [
+            model("bus_shelter_snow" if weather["snow"] else "bus_shelter"),
+            box_collider((1.6, 2.6, 5), (0, 1.3, 0)),
             shape("box", (0.1, 0.8, 0.8), STOP_COLOURS[kind], (0, 3.4, 2.6), "emissive")],
-            pos=(side_x + (2.5 if side_x > 0 else -2.5), 0, 0)))
+            [node("Sign", [model("stop_sign")], pos=(-1.4, 0, 3.2))],
+            pos=(side_x + (2.5 if side_x > 0 else -2.5), 0, 0),
+            rot=(0, 0 if side_x > 0 else 180, 0)))
     if kind == "pickup":
         fields["dropposition"] = "Spot"
         children.append(node("Spot", pos=(side_x, 0, 0)))
@@ -387,8 +416,7 @@ def traffic_car(k, block, speed, clockwise, colour):
     car = node("Car_%d" % k, [
         {"class": "Rigidbody", "mass": 1200, "is_kinematic": True},
         box_collider((1.8, 1.5, 4.2), (0, 0.75, 0)),
-        shape("box", (1.8, 1.0, 4.2), colour, (0, 0.7, 0), "glossy"),
-        shape("box", (1.6, 0.6, 2.2), "#1d2b3a", (0, 1.45, -0.2), "glossy"),
+        model(TRAFFIC_MODELS[k % len(TRAFFIC_MODELS)], colour, "glossy"),
         {"class": "PathFollower", "path": "../Lane_%d" % k, "speed": speed}],
         [node("StopZone", [box_collider((3, 2, 8), (0, 1, 0), trigger=True),
                            {"class": "stop_me"}], pos=(0, 0, 6.5))],
@@ -397,6 +425,8 @@ def traffic_car(k, block, speed, clockwise, colour):
 
 
 CAR_COLOURS = ["#e74c3c", "#3498db", "#ecf0f1", "#2c3e50", "#f1c40f", "#95a5a6", "#16a085"]
+# The traffic's cars in turn (the taxi keeps its own yellow: its colour is left white).
+TRAFFIC_MODELS = ["car_hatchback", "car_saloon", "car_van"]
 PEOPLE = ["#2980b9", "#c0392b", "#27ae60", "#8e44ad", "#d35400"]
 
 

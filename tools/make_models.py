@@ -368,32 +368,28 @@ def building(spec, snow):
     sides = [("+z", (0, d / 2), w, "x"), ("-z", (0, -d / 2), w, "x"),
              ("+x", (w / 2, 0), d, "z"), ("-x", (-w / 2, 0), d, "z")]
     shop = spec.get("shop")
+    # Two faces a window, the pane and its sill: the software renderer pays for every triangle
+    # of a city of these, so frames are left to the lintel bands.
     for facing, (ox, oz), span, along in sides:
         n = cols[along]
         step = span / n
         ww, wh = min(step * 0.55, 1.8), sh * 0.5
         out = (1 if facing[0] == "+" else -1)
+
+        def at(u, y, lift):
+            return (u, y, oz + out * lift) if along == "x" else (ox + out * lift, y, u)
+
         for s in range(storeys):
             if s == 0 and shop and facing == "+z":
                 continue
             y = s * sh + sh * 0.55 + (0.3 if s == 0 else 0)
+            # A lintel band in the trim colour over the storey's windows.
+            m.panel(at(0, y + wh / 2 + 0.12, 0.02), (span, 0.16), facing, trim)
             for c in range(n):
                 u = -span / 2 + step * (c + 0.5)
                 glass = GLASS_TINTS[(tint + s * 3 + c * 7) % len(GLASS_TINTS)]
-                if along == "x":
-                    frame_at, glass_at = (u, y, oz + out * 0.03), (u, y, oz + out * 0.06)
-                    sill_top = (u, y - wh / 2 - 0.03, oz + out * 0.1)
-                    sill_front = (u, y - wh / 2 - 0.08, oz + out * 0.2)
-                else:
-                    frame_at, glass_at = (ox + out * 0.03, y, u), (ox + out * 0.06, y, u)
-                    sill_top = (ox + out * 0.1, y - wh / 2 - 0.03, u)
-                    sill_front = (ox + out * 0.2, y - wh / 2 - 0.08, u)
-                m.panel(frame_at, (ww + 0.24, wh + 0.24), facing, trim)
-                m.panel(glass_at, (ww, wh), facing, glass)
-                # The sill: its top and its front face, all the street sees of it.
-                m.panel(sill_top, (ww + 0.3, 0.2) if along == "x" else (0.2, ww + 0.3), "+y",
-                        trim)
-                m.panel(sill_front, (ww + 0.3, 0.1), facing, trim)
+                m.panel(at(u, y, 0.03), (ww, wh), facing, glass)
+                m.panel(at(u, y - wh / 2 - 0.06, 0.04), (ww + 0.3, 0.14), facing, trim)
         # A band between storeys every other floor, for the look of a real facade.
     for s in range(1, storeys):
         if s % 2 == 0 or storeys <= 3:

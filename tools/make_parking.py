@@ -39,7 +39,6 @@ YARD = "#5a5e63"
 PAINT = "#e8e8e0"
 BAY_GREEN = "#2ecc71"
 ZONE_RED = "#e0303080"
-CONE = "#ff7a1a"
 WALL = "#9a8f80"
 PARKED = ["#d35400", "#2980b9", "#8e44ad", "#16a085", "#c0392b", "#f39c12", "#7f8c8d"]
 
@@ -177,23 +176,26 @@ def failure_zone(name, size, height=3.0):
                        shape("box", (w, 0.03, d), ZONE_RED, (0, 0.035, 0))])
 
 
-def parked_bus(name, x, z, heading, colour):
-    return node(name, [shape("box", (2.5, 2.6, 12), colour, (0, 2.1, 0), "glossy"),
-                       shape("box", (2.56, 0.9, 10.5), "#1d2b3a", (0, 2.6, 0.3), "glossy"),
-                       shape("box", (2.2, 0.7, 11.4), "#222222", (0, 0.45, 0))],
+# The models of the parked buses and cars, taken in turn (tools/make_models.py).
+PARKED_BUSES = ["bus_city", "bus_coach", "bus_school", "bus_electric"]
+PARKED_CARS = ["car_saloon", "car_hatchback", "car_van", "car_taxi"]
+
+
+def parked_bus(name, x, z, heading, number):
+    return node(name, [ml.model(PARKED_BUSES[number % len(PARKED_BUSES)], WHITE, "glossy")],
                 [failure_zone("FailureZone", (2.5, 12))],
                 pos=(x, 0, z), rot=(0, deg(heading), 0))
 
 
-def parked_car(name, x, z, heading, colour):
-    return node(name, [shape("box", (1.9, 1.0, 4.4), colour, (0, 0.75, 0), "glossy"),
-                       shape("box", (1.7, 0.6, 2.3), "#1d2b3a", (0, 1.5, -0.2), "glossy")],
+def parked_car(name, x, z, heading, colour, number):
+    model = PARKED_CARS[number % len(PARKED_CARS)]
+    return node(name, [ml.model(model, WHITE if model == "car_taxi" else colour, "glossy")],
                 [failure_zone("FailureZone", (1.9, 4.4))],
                 pos=(x, 0, z), rot=(0, deg(heading), 0))
 
 
 def cone(name, x, z):
-    return node(name, [shape("cylinder", (0.5, 0.8, 0.5), CONE, (0, 0.4, 0))],
+    return node(name, [ml.model("traffic_cone")],
                 [failure_zone("FailureZone", (0.5, 0.5), 1.5)], pos=(x, 0, z))
 
 
@@ -339,9 +341,9 @@ def level_template(row):
             colour = PARKED[(n + k * 3 + side) % len(PARKED)]
             name = "Parked_%s%d" % ("L" if side < 0 else "R", k)
             if (n + k) % 3 == 0:
-                row_parts.append(parked_car(name, *at(cx, cz, eh, 3.5, 0), eh, colour))
+                row_parts.append(parked_car(name, *at(cx, cz, eh, 3.5, 0), eh, colour, n + k))
             else:
-                row_parts.append(parked_bus(name, cx, cz, eh, colour))
+                row_parts.append(parked_bus(name, cx, cz, eh, n + k + (side > 0)))
         for k in range(1, count + 2):
             lx, lz = at(bx, bz, eh, 0, side * (k - 0.5) * width)
             row_parts.append(line("Line_%s%d" % ("L" if side < 0 else "R", k), lx, lz,
