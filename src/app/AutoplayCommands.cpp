@@ -6,6 +6,13 @@
 //                              success panel shows. Fails when the failure panel shows, when no
 //                              road leads on, or after SECONDS of game time (default 900).
 //
+//   autopilot keys [SECONDS]   drives a level under way as a person at the keyboard would, to
+//                              show that one can: its only outputs are the driving keys, held
+//                              and let go (the keyboard's own path: binding table, reader,
+//                              DriveInput), and its only inputs are what the driving panel
+//                              shows: the marker's place on the screen and its arrow, the
+//                              distance under it and the speedometer. Fails like play.
+//
 // What "the next place" is depends on the mode: career and snow serve their open stop point,
 // parking drives into the level's bay, the race to its finish.
 #include <algorithm>
@@ -15,13 +22,16 @@
 #include <functional>
 
 #include "Script.h"
+#include "Selector.h"
 #include "career/GameStarter.h"
 #include "career/LevelHandle.h"
 #include "career/LevelInterface.h"
 #include "career/passangercontroller.h"
 #include "core/Modes.h"
 #include "hud/BusRecovery.h"
+#include "hud/RouteGuide.h"
 #include "parking/Parklevels.h"
+#include "platform/input/HeldKeys.h"
 #include "platform/path/Path.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Ui.h"
@@ -255,7 +265,165 @@ class LevelPlayer {
     static constexpr float kStuckSpeedKmh = 1;
 };
 
+// --- The keys driver -----------------------------------------------------------------------
+
+// What a person reads off the driving panel.
+struct PanelReading {
+    bool marker = false;  // the guide's marker is shown
+    float x = 0, y = 0;   // its place, shares of the screen from the bottom left
+    std::string arrow;    // the arrow it shows
+    float distance = 0;   // metres, from the label under it
+    float speed = 0;      // km/h, from the speedometer (no sign)
+};
+
+// The number at the start of a label ("92 m", "1.2 km", "16 km/h"), in metres for "km".
+float label_number(const engine::Text* t) {
+    if (!t) return 0;
+    char* end = nullptr;
+    float v = std::strtof(t->text.c_str(), &end);
+    if (end == t->text.c_str()) return 0;
+    return std::string(end).find("km") == 1 && t->text.find("km/h") == std::string::npos ? v * 1000
+                                                                                         : v;
+}
+
+RouteGuide* route_guide() {
+    Selected s = select(engine::engine(), "RouteGuide");
+    return dynamic_cast<RouteGuide*>(s.as_component());
+}
+
+PanelReading read_panel(RouteGuide& guide) {
+    PanelReading r;
+    r.speed = label_number(guide.speed_txt.get());
+    Object* mark = guide.marker.get();
+    if (!mark || !mark->active_in_hierarchy()) return r;
+    auto* rect = mark->get_component<UiRect>();
+    if (!rect) return r;
+    r.marker = true;
+    r.x = rect->anchor_min.x;
+    r.y = rect->anchor_min.y;
+    if (const engine::Text* a = guide.arrow_txt.get()) r.arrow = a->text;
+    r.distance = label_number(guide.distance_txt.get());
+    return r;
+}
+
+// The rule: steer toward the marker (tapping the keys more the further it is off the middle,
+// holding them when it stands at a side edge or behind), drive at a speed that falls as the
+// distance does, brake when too fast, and let go of everything while the bus stands at a stop.
+// Stuck for a while (against a wall, say) it presses R, the reset key, as a person would.
+class KeysDriver {
+  public:
+    bool step(std::string& error) {
+        ObjRef success, failure;
+        if (!result_panels(mode_, success, failure)) {
+            error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
+            return true;
+        }
+        if (shown(success)) return true;
+        if (shown(failure)) {
+            error = "the level was failed";
+            return true;
+        }
+        GameStarter* starter = GameStarter::instance.get();
+        if (starter && shown(starter->start_panel)) {
+            error = "the start panel is shown: press its play button first";
+            return true;
+        }
+        RouteGuide* guide = route_guide();
+        if (!guide) {
+            error = "the driving panel has no guide to follow";
+            return true;
+        }
+        HeldKeys& keys = HeldKeys::of(engine::engine());
+        keys.release("R");
+        ++frame_;
+        PanelReading panel = read_panel(*guide);
+        if (!panel.marker) {
+            // Between stops, or passengers walking: wait with the keys let go.
+            keys.release_all();
+            still_since_ = frame_;
+            return false;
+        }
+        if (panel.speed > 1.5f) still_since_ = frame_;
+        if (frame_ - still_since_ > kStuckFrames) {
+            keys.release_all();
+            keys.press("R");
+            still_since_ = frame_;
+            return false;
+        }
+
+        // Steering.
+        const bool behind = panel.arrow == kArrowDown && panel.y < kBottomEdge;
+        const float off = panel.x * 2 - 1;  // -1 left edge .. 1 right edge
+        float steer = 0;
+        if (panel.arrow == kArrowLeft)
+            steer = -1;
+        else if (panel.arrow == kArrowRight)
+            steer = 1;
+        else if (behind)
+            steer = off < 0 ? -1 : 1;
+        else if (std::fabs(off) > kDeadBand)
+            steer = std::clamp(off * kSteerGain, -1.0f, 1.0f);
+        // A tap pattern: of each few frames, the key is held for a share as large as the steer.
+        const int held_frames = static_cast<int>(std::lround(std::fabs(steer) * kTapFrames));
+        const bool tap = frame_ % kTapFrames < held_frames;
+        set(keys, "A", tap && steer < 0);
+        set(keys, "D", tap && steer > 0);
+
+        // Speed.
+        float target = panel.distance > 35 ? kCruiseKmh : kNearKmh;
+        if (std::fabs(steer) > 0.6f) target = kNearKmh;  // round a corner
+        set(keys, "W", panel.speed < target - 1);
+        set(keys, "S", panel.speed > target + 5);
+        return false;
+    }
+
+    explicit KeysDriver(int mode) : mode_(mode) {}
+
+  private:
+    static void set(HeldKeys& keys, const char* key, bool down) {
+        if (down)
+            keys.press(key);
+        else
+            keys.release(key);
+    }
+    static constexpr const char* kArrowDown = "\xE2\x96\xBC";
+    static constexpr const char* kArrowLeft = "\xE2\x97\x80";
+    static constexpr const char* kArrowRight = "\xE2\x96\xB6";
+    static constexpr float kBottomEdge = 0.1f;  // the marker at the bottom edge: behind the bus
+    static constexpr float kDeadBand = 0.03f;
+    static constexpr float kSteerGain = 2.5f;
+    static constexpr int kTapFrames = 8;
+    static constexpr float kCruiseKmh = 25;
+    static constexpr float kNearKmh = 12;
+    static constexpr long kStuckFrames = 6 * 60;
+    int mode_;
+    long frame_ = 0;
+    long still_since_ = 0;
+};
+
 }  // namespace
+
+std::string autopilot_keys(ScriptRunner& runner, ScriptArgs& args) {
+    double limit = kDefaultLimit;
+    if (auto t = args.next()) {
+        char* end = nullptr;
+        limit = std::strtod(t->text.c_str(), &end);
+        if (end != t->text.c_str() + t->text.size() || !std::isfinite(limit) || limit <= 0)
+            return "autopilot keys [SECONDS]: the seconds must be a positive number";
+        if (std::string bad = ScriptRunner::check_seconds("autopilot keys", limit); !bad.empty())
+            return bad;
+    }
+    KeysDriver driver(saved_mode());
+    std::string error;
+    double start = runner.game().engine().time();
+    bool ended = runner.run_until(limit, [&] { return driver.step(error); });
+    HeldKeys::of(runner.game().engine()).release_all();
+    if (!error.empty()) return "autopilot keys: " + error;
+    if (!ended) return "autopilot keys: the level did not end within " + number_text(limit) + " s";
+    runner.out() << "autopilot keys: won after "
+                 << number_text(runner.game().engine().time() - start) << " s\n";
+    return "";
+}
 
 // `autopilot play` shares its first word with the vehicle package's `autopilot to` and
 // `autopilot off`, so the vehicle command hands "play" over to this function.

@@ -5,6 +5,8 @@
 //   drive THROTTLE STEER SECONDS  holds the controls (each -1..1) while the game runs SECONDS
 //   brake SECONDS                 full brake, no throttle, while the game runs SECONDS
 //   autopilot play [SECONDS]      plays the current level to its end (AutoplayCommands.cpp)
+//   autopilot keys [SECONDS]      drives it to its end by the keys alone (AutoplayCommands.cpp)
+//   key down|up NAME              holds or lets go of a driving key
 // Readers:
 //   near SEL SEL                  distance in metres (expect near /Bus /Gate <= 5)
 //   speed SEL                     km/h of a bus (signed along it) or of any body
@@ -15,13 +17,15 @@
 
 #include "Script.h"
 #include "Selector.h"
+#include "platform/input/HeldKeys.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Vehicle.h"
 
 using namespace engine;
 
-// In AutoplayCommands.cpp: plays the current level to its end.
+// In AutoplayCommands.cpp: play the current level to its end, by the autopilot or by keys.
 std::string autopilot_play(ScriptRunner& runner, ScriptArgs& args);
+std::string autopilot_keys(ScriptRunner& runner, ScriptArgs& args);
 
 namespace {
 
@@ -76,15 +80,16 @@ std::string hold_controls(ScriptRunner& runner, const DriveCommand& command, dou
 
 void register_vehicle_script_commands() {
     add_script_command(
-        "autopilot", "autopilot to SEL|off|play [SECONDS]",
+        "autopilot", "autopilot to SEL|off|play [SECONDS]|keys [SECONDS]",
         "the player's bus drives itself to SEL along the road graph; off hands it back; play plays "
-        "the current level to its end",
+        "the current level to its end; keys drives it there by the keys, reading the panel",
         [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
             Engine& eng = runner.game().engine();
             auto how = args.next();
             if (how && how->text == "play") return autopilot_play(runner, args);
+            if (how && how->text == "keys") return autopilot_keys(runner, args);
             if (!how || (how->text != "to" && how->text != "off"))
-                return "autopilot play [SECONDS], autopilot to SEL, or autopilot off";
+                return "autopilot play|keys [SECONDS], autopilot to SEL, or autopilot off";
             std::string error;
             Object* bus = player_bus(eng, error);
             if (!bus) return error;
@@ -126,6 +131,24 @@ void register_vehicle_script_commands() {
             return hold_controls(runner, {0, 0, 1}, seconds);
         });
 
+    add_script_command(
+        "key", "key down|up NAME",
+        "holds or lets go of a driving key by its name (W, S, A, D, Up, Space, R, C, ...), through "
+        "the keyboard's binding table",
+        [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
+            auto how = args.next();
+            auto name = args.next();
+            if (!how || !name || (how->text != "down" && how->text != "up"))
+                return "key down|up NAME";
+            if (!HeldKeys::known(name->text))
+                return "key: no driving control is bound to " + name->text;
+            HeldKeys& keys = HeldKeys::of(runner.game().engine());
+            if (how->text == "down")
+                keys.press(name->text);
+            else
+                keys.release(name->text);
+            return "";
+        });
     add_script_reader("near", "near SEL SEL", "distance between two objects in metres",
                       [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {
                           Engine& eng = runner.game().engine();

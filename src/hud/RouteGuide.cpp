@@ -28,6 +28,22 @@ const char* stop_name(const passangercontroller& stop) {
     return "the green stop";
 }
 
+// Where the marker points: along the roads to the stop, as a satnav does. The next crossing of
+// the way there, until the bus is close to it and the one after takes over; the stop itself
+// once the road leads straight to it. Straight at the stop where there are no roads.
+engine::Vec3 way_to(const engine::Object& bus, const engine::Object& stop) {
+    constexpr float kTurnAhead = 16;  // metres before a crossing the marker moves on to the next
+    const engine::RoadGraph* roads = engine::RoadGraph::instance.get();
+    if (!roads) return stop.position();
+    for (const engine::Vec3& p :
+         roads->route(bus.position(), bus.rotation().forward(), stop.position())) {
+        engine::Vec3 d = p - bus.position();
+        d.y = 0;
+        if (d.length() > kTurnAhead) return p;
+    }
+    return stop.position();
+}
+
 void set_text(engine::Text* t, const std::string& s) {
     if (t && t->text != s) t->text = s;
 }
@@ -121,8 +137,9 @@ void RouteGuide::place_marker() {
         std::snprintf(line, sizeof line, "%d m", static_cast<int>(distance));
     set_text(distance_txt.get(), line);
 
-    // Where the stop's beacon (a few metres up) lands on the screen.
-    engine::Vec3 aim = stop->position() + engine::Vec3{0, 4, 0};
+    // Where the way's next point (a few metres up) lands on the screen.
+    way_point = way_to(*bus, *stop);
+    engine::Vec3 aim = way_point + engine::Vec3{0, 4, 0};
     engine::Vec3 d = cam->rotation().inverse().rotate(aim - cam->position());
     const engine::Input& input = engine::Input::get();
     float aspect = input.screen_height() > 0
@@ -198,6 +215,7 @@ void RouteGuide::reflect(engine::ClassBuilder<RouteGuide>& c) {
         .field("warning_seconds", &RouteGuide::warning_seconds)
         .field("target", &RouteGuide::target)
         .field("distance", &RouteGuide::distance)
+        .field("way_point", &RouteGuide::way_point)
         .field("on_screen", &RouteGuide::on_screen)
         .field("aboard", &RouteGuide::aboard)
         .field("waiting", &RouteGuide::waiting)

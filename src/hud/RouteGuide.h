@@ -1,6 +1,7 @@
 #pragma once
-// The guide on the driving panel: a marker over the open stop, or at the screen's edge pointing
-// to it when it is out of view, with its distance; the passengers aboard; a short message at
+// The guide on the driving panel: a marker over the way to the open stop (the next crossing to
+// turn at, then the stop itself), or at the screen's edge pointing there when it is out of view,
+// with the stop's distance; the passengers aboard; a short message at
 // each pick-up and drop-off; the speed; and the countdown turning red and pulsing in its last
 // 10 seconds. Levels without stops show only the speed and the countdown.
 
@@ -27,6 +28,7 @@ class RouteGuide : public engine::Component {
     // Working state, for scripts and the inspector.
     engine::ObjRef target;   // the open stop
     float distance = 0;      // metres from the bus to it
+    engine::Vec3 way_point;  // where the marker points: the next crossing of the way there, or it
     bool on_screen = false;  // the marker stands over the stop rather than at the edge
     std::int32_t aboard = 0;
     std::int32_t waiting = 0;  // passengers at the open pick-up
