@@ -285,10 +285,13 @@ def bus_templates():
 # --- The showroom: the shown bus on a turntable, a camera circling it -------------------------
 
 SHOWROOM = "/MenuEnvironment/bus_garage"
-# The garage draws over the showroom: the flat backdrop goes while it shows, the camera comes.
+# The garage draws over the showroom: the backdrop and the depot (its light first of all) go
+# while it shows, the camera comes.
 SHOWROOM_ON = [bind("/Canvas/background", "ShowHide", "hide"),
+               bind("/MenuEnvironment/depot", "ShowHide", "hide"),
                bind(SHOWROOM + "/showroom_camera", "ShowHide", "show")]
 SHOWROOM_OFF = [bind("/Canvas/background", "ShowHide", "show"),
+                bind("/MenuEnvironment/depot", "ShowHide", "show"),
                 bind(SHOWROOM + "/showroom_camera", "ShowHide", "hide")]
 CAMERA_AT = (0, 6.5, -22.0)   # from the turntable's centre
 CAMERA_AIM = 1.6             # height on the bus the camera looks at
@@ -329,6 +332,68 @@ def showroom():
         placed(node("front"), (-10, 0.3, -17.3)),
         placed(node("sun", [{"class": "Light", "intensity": 1.05}]), rot=(50, 30, 0)),
         camera])
+
+
+# --- The depot: the chosen bus parked behind the menu's panels ------------------------------
+
+DEPOT = "/MenuEnvironment/depot"
+DEPOT_AT = (300, 0, 0)        # well away from the showroom, whose floor would show through
+DEPOT_CAMERA = (4, 2.8, 15)    # from the parked bus: ahead of it, a little to its door side
+DEPOT_AIM = (-9, 2.6, 5)       # where it looks: beside the bus, so the bus stands at the left
+CONCRETE, WALL, STEEL, LAMP, PAINT = "#6b7280", "#3d5170", "#2b3240", "#fff3c4", "#f5c02a"
+
+
+def depot():
+    """A bus depot: a concrete floor with painted bays, corrugated walls with a high band of
+    windows, roof trusses with lamps, a tyre stack and a fuel post; the chosen bus parked in the
+    middle bay facing the open side of the hall (`DepotBus` shows it), lit by the hall's lamps."""
+    parts = [
+        node("floor", [shape("box", (70, 0.1, 50), CONCRETE, (0, -0.05, 0))]),
+        node("back_wall", [shape("box", (70, 12, 0.4), WALL, (0, 6, -16))]),
+        node("left_wall", [shape("box", (0.4, 12, 50), WALL, (-22, 6, 0))]),
+        node("right_wall", [shape("box", (0.4, 12, 50), WALL, (22, 6, 0))]),
+    ]
+    # Ribs of the corrugated sheet, the window band over them and the bay lines on the floor.
+    for k in range(-16, 17, 2):
+        parts.append(node("rib_%d" % (k + 16), [shape("box", (0.25, 7, 0.1), STEEL,
+                                                      (k * 1.3, 3.5, -15.75))]))
+    parts.append(node("windows", [shape("box", (40, 2.2, 0.1), "#9ec9ef", (0, 9.2, -15.75),
+                                        "emissive")]))
+    for k in range(-20, 21, 5):
+        parts.append(node("mullion_%d" % (k + 20), [shape("box", (0.3, 2.4, 0.15), STEEL,
+                                                          (k, 9.2, -15.7))]))
+    for k, x in enumerate((-9, -4.5, 4.5, 9)):
+        parts.append(node("bay_%d" % k, [shape("box", (0.2, 0.02, 16), PAINT, (x, 0.01, -2))]))
+    parts.append(node("bay_end", [shape("box", (18.2, 0.02, 0.2), PAINT, (0, 0.01, -10))]))
+    for k, z in enumerate((6, -2, -10)):
+        parts.append(node("truss_%d" % k, [shape("box", (44, 0.5, 0.4), STEEL, (0, 11.5, z))]))
+        for j, x in enumerate((-12, 0, 12)):
+            parts.append(node("lamp_%d_%d" % (k, j), [
+                shape("box", (2.4, 0.15, 0.5), LAMP, (x, 11.1, z), "emissive")]))
+    # A stack of tyres and a fuel post by the back wall.
+    for k in range(4):
+        parts.append(node("tyre_%d" % k, [shape("cylinder", (1.1, 0.4, 1.1), "#1d1f24",
+                                                (-14, 0.2 + k * 0.42, -12))]))
+    parts.append(node("fuel_post", [shape("box", (0.8, 1.8, 0.6), "#c0392b", (12, 0.9, -12)),
+                                    shape("box", (0.6, 0.5, 0.05), "#e8eef5", (12, 1.3, -11.68))]))
+    buses = [placed(node("bus_%d" % k, children=bus_shapes(r["model"]), active=False), (0, 0, 0),
+                    (0, 0, 0)) for k, r in enumerate(bus_records())]
+    parts.append(node("buses", children=buses))
+    # The hall's light falls from over the camera's shoulder onto the bus's front and door side.
+    parts.append(placed(node("lamps", [{"class": "Light", "intensity": 1.05,
+                                        "ambient": "#6a7690"}]), rot=(40, -150, 0)))
+    show = {"class": "DepotBus", "buses": [DEPOT + "/buses/bus_%d" % k
+                                           for k in range(len(bus_records()))]}
+    return placed(node("depot", [show, {"class": "ShowHide", "target": "."}], parts), DEPOT_AT)
+
+
+def menu_camera(extra):
+    """The menu's camera, looking into the depot."""
+    x, y, z = (DEPOT_AT[k] + DEPOT_CAMERA[k] for k in range(3))
+    dx, dy, dz = (DEPOT_AIM[k] - DEPOT_CAMERA[k] for k in range(3))
+    yaw = math.degrees(math.atan2(dx, dz))
+    pitch = math.degrees(math.atan2(-dy, math.hypot(dx, dz)))
+    return placed(camera(extra), (x, y, z), (pitch, yaw, 0))
 
 
 GARAGE = "/Canvas/garage_panel"
@@ -785,7 +850,8 @@ def menu():
              "game_store_page": promo_kit.data()["download_link"],
              "privacy_policy": "https://zorvane.example.com/privacy"}
     canvas = node("Canvas", [{"class": "Canvas"}], [
-        panel("background", rect((0, 0), (1, 1)), BACKDROP, [],
+        # See-through: the depot shows behind every panel, dimmed so their text stays clear.
+        panel("background", rect((0, 0), (1, 1)), BACKDROP + "66", [],
               [{"class": "ShowHide", "target": "."}]),
         main_panel(),
         garage_panel(),
@@ -816,12 +882,13 @@ def menu():
     environment = node("MenuEnvironment", children=[
         node("Garage"), node("garage", active=False),
         node("players", children=vehicles + [effect("particle"), effect("spark")], active=False),
-        showroom()])
+        # The depot first: the first light shown lights the whole menu.
+        depot(), showroom()])
     sound = [{"class": "AudioSource"}, {"class": "AudioPause", "is_sound": True}]
     # The menu goes first: its activation writes the first-run values before any label reads them.
     objects = [
         node("MenuManager", [manager]),
-        camera(sound + [{"class": "playfx", "click_sound": "ui_click"}]),
+        menu_camera(sound + [{"class": "playfx", "click_sound": "ui_click"}]),
         node("Music", [{"class": "AudioSource", "clip": "menu_theme", "loop": True,
                         "play_on_awake": True}, {"class": "AudioPause", "is_music": True}]),
         node("InteractiveSound", sound + [{"class": "interactiveSound",

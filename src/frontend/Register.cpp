@@ -1,5 +1,6 @@
 #include "ApplicationManager.h"
 #include "AudioPause.h"
+#include "DepotBus.h"
 #include "LinkSettings.h"
 #include "Loading.h"
 #include "ModesSelection.h"
@@ -20,6 +21,7 @@ void register_frontend_classes(engine::Registry& registry) {
     registry.add<Loading>("Loading");
     registry.add<mainManu>("mainManu");
     registry.add<AudioPause>("AudioPause");
+    registry.add<DepotBus>("DepotBus");
     registry.add<playfx>("playfx");
     registry.add<interactiveSound>("interactiveSound");
     registry.add<ApplicationManager>("ApplicationManager");
