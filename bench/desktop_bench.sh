@@ -5,7 +5,12 @@
 # SCENE is a build index or a scene name (default: the test menu, desktop_menu). With LEVEL, the
 # career or snow scene opens on that level and its play button is clicked after one second, so
 # the level is being played (the bus at its start, the city's traffic and people on the move).
+# SCENE bench_city_4 or bench_city_16 is a city of that many blocks a side made for the run by
+# tools/make_bench_city.py. After the game, a program that only clears and swaps a window of the
+# same size runs as long under the same conditions: the drawing limit the game's frame rate is
+# given as a share of.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/release}
 scene=${2:-desktop_menu}
 seconds=${3:-10}
@@ -13,6 +18,19 @@ level=${4:-}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 play=()
+content=()
+case "$scene" in
+  bench_city_*)
+    # The game's content with the generated cities beside its test scenes.
+    mkdir -p "$data/content/test_scenes"
+    for entry in "$here"/content/*; do
+      [ "$(basename "$entry")" = test_scenes ] || ln -s "$entry" "$data/content/"
+    done
+    ln -s "$here"/content/test_scenes/* "$data/content/test_scenes/"
+    python3 "$here/tools/make_bench_city.py" "$data/content/test_scenes"
+    content=(--content "$data/content")
+    ;;
+esac
 if [ -n "$level" ]; then
   case "$scene" in
     career) prefs="pref set mode int 1\npref set level_no int $level" ;;
@@ -25,6 +43,15 @@ fi
 out=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
   xvfb-run -a -s "-screen 0 1280x720x24" \
   taskset -c 0,1 /usr/bin/time -v "$build/zorvane" --scene "$scene" --data-dir "$data" \
-  --quit-after "$seconds" --no-vsync --stats "${play[@]}" 2>&1)
-echo "$out" | grep -E '^frames ' || { echo "$out"; exit 1; }
+  --quit-after "$seconds" --no-vsync --stats "${content[@]}" "${play[@]}" 2>&1)
+stats=$(echo "$out" | grep -E '^frames ') || { echo "$out"; exit 1; }
+echo "$stats"
+echo "$out" | grep -E '^first frame ' || true
 echo "$out" | awk '/Maximum resident set size/ {printf "peak resident memory: %.1f MB\n", $6 / 1024}'
+limit=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
+  xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 "$build/bench/clear_swap" "$seconds")
+echo "$limit"
+game_fps=$(echo "$stats" | sed -E 's/.* ([0-9.]+) fps median.*/\1/')
+limit_fps=$(echo "$limit" | sed -E 's/.* ([0-9.]+) fps median.*/\1/')
+awk -v g="$game_fps" -v l="$limit_fps" 'BEGIN { if (l > 0) printf "share of the limit (medians): %.3f\n", g / l }'
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

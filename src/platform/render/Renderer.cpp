@@ -13,7 +13,6 @@
 #include "platform/engine/Camera.h"
 #include "platform/log/Log.h"
 #include "platform/model/ModelFile.h"
-#include "platform/picture/Picture.h"
 #include "platform/ui/Ui.h"
 #include "platform/visual/Visual.h"
 
@@ -37,6 +36,20 @@ std::string shader_source(bool vertex, const char* body, bool gles, const char* 
 }
 
 namespace {
+
+constexpr int kShadowSize = 1024;    // texels a side of the sun's shadow map
+constexpr float kShadowReach = 45;   // metres of the map's half width round the view
+constexpr float kShadowDepth = 300;  // metres of the sun's view in depth
+// A model seen smaller than this many pixels across its middle is drawn as its bounding box in
+// its mean colour: the box costs 12 triangles, the model hundreds.
+constexpr float kModelDetailPixels = 18;
+// Shapes seen smaller than this are not drawn at all: the rasteriser would give them a pixel
+// or none.
+constexpr float kSmallestPixels = 0.6f;
+// Metres from the eye within which shapes cast shadows on the ground.
+constexpr float kGroundShadowReach = 160;
+// Shapes lower than this (in metres, from their lowest point to their highest) cast no shadow.
+constexpr float kFlatHeight = 0.45f;
 
 Mat4 multiply(const Mat4& a, const Mat4& b) {
     Mat4 r;
@@ -76,56 +89,216 @@ Mat4 perspective(float fov_degrees, float aspect, float near_clip, float far_cli
 }
 
 // Lighting per vertex: with one directional light a flat face is lit evenly anyway, and a
-// software renderer draws a great many more pixels than vertices. Fog stays per pixel because
-// ground planes and roads are large.
+// software renderer draws a great many more pixels than vertices. The sun's share is kept apart
+// from the ambient one so that the shadow map, looked up per pixel, can take it away. Fog stays
+// per pixel because ground planes and roads are large. Shapes come instanced: each instance
+// brings its model matrix and colour, and a run of the same mesh and material is one draw call.
 const char* kWorldVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec3 a_color;  // a model's own colours; white for the simple shapes
+layout(location = 3) in vec4 i_model0;  // the instance's model matrix, by columns
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
 uniform mat4 u_view_proj;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
-uniform vec4 u_color;
+uniform mat4 u_shadow_matrix;  // world to the shadow map's texture space and depth
+uniform float u_shadow_offset;  // how far along the normal the shadow is looked up
 uniform int u_material;  // 0 matte, 1 glossy, 2 emissive
 uniform vec3 u_light_dir;  // the way the light travels
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
-out vec3 v_lit;
-out vec3 v_from_eye;
+out vec3 v_ambient;
+out vec3 v_direct;
+out float v_alpha;
+out highp vec3 v_from_eye;
+out highp vec3 v_shadow;
+#ifdef LAMPS
+out vec3 v_base;
+out vec3 v_normal;
+out highp vec3 v_world;
+#endif
 void main() {
-    vec4 world = u_model * vec4(a_pos, 1.0);
-    vec3 n = normalize(u_normal_matrix * a_normal);
-    vec3 base = u_color.rgb * a_color;
+    mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+    vec4 world = model * vec4(a_pos, 1.0);
+    // The inverse transpose of rotation times scale is the rotation over the scale.
+    mat3 m = mat3(model);
+    vec3 squares = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+    vec3 n = normalize(m * (a_normal / squares));
+    vec3 base = i_color.rgb * a_color;
+    v_alpha = i_color.a;
     if (u_material == 2) {
-        v_lit = base;
+        v_ambient = base;
+        v_direct = vec3(0.0);
     } else {
         float diffuse = max(dot(n, -u_light_dir), 0.0);
         // Sky above, ground below: a cheap hemisphere ambient keeps shadowed sides readable.
-        vec3 ambient = u_ambient * (0.8 + 0.2 * n.y);
-        v_lit = base * (ambient + u_light_color * diffuse);
-        if (u_material == 1) {
+        v_ambient = base * u_ambient * (0.8 + 0.2 * n.y);
+        v_direct = base * u_light_color * diffuse;
+        if (u_material == 1 && diffuse > 0.0) {
             vec3 half_way = normalize(normalize(u_eye - world.xyz) - u_light_dir);
-            v_lit += u_light_color * 0.5 * pow(max(dot(n, half_way), 0.0), 32.0);
+            v_direct += u_light_color * 0.5 * pow(max(dot(n, half_way), 0.0), 32.0);
         }
     }
+    // Looked up a little off the surface, towards the light's side: a face never shadows itself.
+    v_shadow = (u_shadow_matrix * vec4(world.xyz + n * u_shadow_offset, 1.0)).xyz;
+#ifdef LAMPS
+    v_base = u_material == 2 ? vec3(0.0) : base;
+    v_normal = n;
+    v_world = world.xyz;
+#endif
     v_from_eye = world.xyz - u_eye;
     gl_Position = u_view_proj * world;
 }
 )";
 
 const char* kWorldFragment = R"(
-in vec3 v_lit;
+in vec3 v_ambient;
+in vec3 v_direct;
+in float v_alpha;
 in highp vec3 v_from_eye;
-uniform float u_alpha;
+in highp vec3 v_shadow;
 uniform vec3 u_fog_color;
 // Density squared, in base 2: exp(-(r * density)^2) = exp2(-r^2 * k). Both are far outside what
 // half floats hold, hence highp.
 uniform highp float u_fog_k;
+uniform highp sampler2DShadow u_shadow_map;
+
+#ifdef LAMPS
+in vec3 v_base;
+in vec3 v_normal;
+in highp vec3 v_world;
+uniform int u_lamp_count;
+uniform highp vec4 u_lamp_place[4];  // position, and 1 / range squared
+uniform vec4 u_lamp_color[4];  // colour times intensity, and the cosine of the cone's edge
+uniform vec3 u_lamp_dir[4];  // where a spot points
+#endif
+out vec4 frag;
+float sunlit() {
+#ifndef SHADOWS
+    return 1.0;
+#else
+    // Outside the map the sun reaches; towards its edges the shadows fade out rather than end.
+    vec2 edge = abs(v_shadow.xy - 0.5) * 2.0;
+    float fade = smoothstep(0.8, 1.0, max(edge.x, edge.y));
+    if (fade >= 1.0 || v_shadow.z >= 1.0) return 1.0;
+    // One filtered tap: the four texels round it compared and blended, no blocky stair.
+    float s = texture(u_shadow_map, v_shadow);
+    return mix(s, 1.0, fade);
+#endif
+}
+void main() {
+    vec3 lit = v_ambient;
+    if (dot(v_direct, v_direct) > 0.0) lit += v_direct * sunlit();
+#ifdef LAMPS
+    vec3 n = normalize(v_normal);
+    for (int i = 0; i < 4; ++i) {
+        if (i >= u_lamp_count) break;
+        highp vec3 to = u_lamp_place[i].xyz - v_world;
+        highp float d2 = dot(to, to);
+        float reach = clamp(1.0 - d2 * u_lamp_place[i].w, 0.0, 1.0);
+        vec3 l = to * inversesqrt(max(d2, 1e-6));
+        float cone = u_lamp_color[i].w > -1.0
+                         ? smoothstep(u_lamp_color[i].w, mix(u_lamp_color[i].w, 1.0, 0.3),
+                                      dot(-l, u_lamp_dir[i]))
+                         : 1.0;
+        lit += v_base * u_lamp_color[i].rgb * (max(dot(n, l), 0.0) * reach * reach * cone);
+    }
+#endif
+    highp float f = exp2(-dot(v_from_eye, v_from_eye) * u_fog_k);
+    frag = vec4(mix(u_fog_color, lit, f), v_alpha);
+}
+)";
+
+// Depth only, from the sun: what casts the shadows.
+const char* kShadowVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_light_view_proj;
+void main() {
+    gl_Position = u_light_view_proj * (mat4(i_model0, i_model1, i_model2, i_model3) *
+                                       vec4(a_pos, 1.0));
+}
+)";
+
+const char* kShadowFragment = R"(
+void main() {}
+)";
+
+// Shadows on the ground: each caster flattened along the sun's rays onto the ground's height and
+// drawn as a see-through dark patch. It costs only the shadowed pixels, where a shadow map costs
+// a look-up on every pixel of the view, which a software renderer feels most. The stencil keeps
+// overlapping shadows from darkening twice.
+const char* kGroundShadowVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_view_proj;
+uniform vec3 u_light_dir;  // the way the light travels, downwards
+uniform float u_ground;
+uniform vec3 u_eye;
+out highp vec3 v_from_eye;
+void main() {
+    vec4 world = mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_pos, 1.0);
+    // Along the ray down to the ground; what lies below the ground is lifted straight up to it, so
+    // the shadow meets the foot of what casts it.
+    float above = max(world.y - u_ground, 0.0);
+    vec3 p = world.xyz - u_light_dir * (above / u_light_dir.y);
+    p.y = u_ground;
+    v_from_eye = p - u_eye;
+    gl_Position = u_view_proj * vec4(p, 1.0);
+}
+)";
+
+const char* kGroundShadowFragment = R"(
+in highp vec3 v_from_eye;
+uniform float u_darkness;
+uniform highp float u_fog_k;
 out vec4 frag;
 void main() {
     highp float f = exp2(-dot(v_from_eye, v_from_eye) * u_fog_k);
-    frag = vec4(mix(u_fog_color, v_lit, f), u_alpha);
+    frag = vec4(0.0, 0.0, 0.0, u_darkness * f);
+}
+)";
+
+// The sky: one triangle over the window behind everything, from the horizon's colour (the fog's
+// where there is fog) up to the camera's background overhead, with a glow round the sun. A
+// little noise below one step of 8-bit colour keeps the long gradient from showing bands.
+const char* kSkyVertex = R"(
+uniform mat4 u_inverse_view_proj;
+out highp vec3 v_ray;
+void main() {
+    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 near = u_inverse_view_proj * vec4(corner, -1.0, 1.0);
+    vec4 far = u_inverse_view_proj * vec4(corner, 1.0, 1.0);
+    v_ray = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in highp vec3 v_ray;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+uniform vec3 u_sun_dir;  // towards the sun
+uniform vec3 u_sun_color;
+out vec4 frag;
+void main() {
+    vec3 d = normalize(v_ray);
+    float up = max(d.y, 0.0);
+    vec3 c = mix(u_horizon, u_zenith, sqrt(up) * (2.0 - sqrt(up)));
+    float sun = max(dot(d, u_sun_dir), 0.0);
+    c += u_sun_color * (0.25 * pow(sun, 24.0) + 0.6 * pow(sun, 600.0));
+    highp vec2 p = gl_FragCoord.xy;
+    float noise = fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
+    frag = vec4(c + (noise - 0.5) / 255.0, 1.0);
 }
 )";
 
@@ -206,9 +379,10 @@ unsigned compile(unsigned type, const char* body, bool gles, const char* defines
     return s;
 }
 
-unsigned link(const char* vertex, const char* fragment, bool gles, const char* defines = "") {
+unsigned link(const char* vertex, const char* fragment, bool gles, const char* defines = "",
+              const char* vertex_defines = "") {
     unsigned p = glCreateProgram();
-    unsigned vs = compile(GL_VERTEX_SHADER, vertex, gles, "");
+    unsigned vs = compile(GL_VERTEX_SHADER, vertex, gles, vertex_defines);
     unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, gles, defines);
     glAttachShader(p, vs);
     glAttachShader(p, fs);
@@ -229,21 +403,11 @@ int loc(unsigned program, const char* name) {
     return glGetUniformLocation(program, name);
 }
 
-Vec3 world_scale(const Object& o) {
-    Vec3 s = o.local_scale();
-    for (const Object* p = o.parent(); p; p = p->parent()) {
-        const Vec3& ps = p->local_scale();
-        s = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
-    }
-    return s;
-}
-
 bool hides_everything(const UiItem& item, int width, int height) {
     auto* img = item.object->get_component<engine::Image>();
     return !item.clipped && img && img->enabled() && img->color.a >= 1 && img->sprite != "circle" &&
-           !picture::is_picture_file(img->sprite) && (!img->filled || img->fill() >= 1) &&
-           item.rect.x <= 0 && item.rect.y <= 0 && item.rect.x + item.rect.w >= width &&
-           item.rect.y + item.rect.h >= height;
+           (!img->filled || img->fill() >= 1) && item.rect.x <= 0 && item.rect.y <= 0 &&
+           item.rect.x + item.rect.w >= width && item.rect.y + item.rect.h >= height;
 }
 
 Color tinted(Color c, float k) {
@@ -280,7 +444,6 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     fonts_->dir = font_dir;
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-    world_program_ = link(kWorldVertex, kWorldFragment, gles);
     ui_programs_[kFlat] = link(kUiVertex, kUiFragment, gles);
     ui_programs_[kRounded] = link(kUiVertex, kUiFragment, gles, "#define ROUNDED\n");
     ui_programs_[kTextured] = link(kUiVertex, kUiFragment, gles, "#define TEXTURED\n");
@@ -290,6 +453,35 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
                            loc(p, "u_radius")};
     }
     snow_program_ = link(kSnowVertex, kSnowFragment, gles);
+    world_program_ = link(kWorldVertex, kWorldFragment, gles);
+    mapped_program_ = link(kWorldVertex, kWorldFragment, gles, "#define SHADOWS\n");
+    ground_shadow_program_ = link(kGroundShadowVertex, kGroundShadowFragment, gles);
+    shadow_program_ = link(kShadowVertex, kShadowFragment, gles);
+    sky_program_ = link(kSkyVertex, kSkyFragment, gles);
+    gles_ = gles;
+    glGenBuffers(1, &instance_vbo_);
+
+    // The sun's shadow map: depth only, compared as it is sampled, filtered between texels.
+    glGenTextures(1, &shadow_texture_);
+    glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadow_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_texture_, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("the shadow map cannot be drawn into");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     const engine::ShapeKind kinds[5] = {engine::ShapeKind::box, engine::ShapeKind::cylinder,
                                         engine::ShapeKind::sphere, engine::ShapeKind::capsule,
@@ -311,6 +503,7 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        enable_instances();
         m.count = static_cast<int>(data.indices.size());
     }
 
@@ -380,21 +573,31 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
         glEnableVertexAttribArray(a);
         glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(a * 12));
     }
+    enable_instances();
     glBindVertexArray(0);
     m.count = static_cast<int>(data->indices.size());
+    entry.centre = (data->min + data->max) * 0.5f;
+    Vec3 half = (data->max - data->min) * 0.5f;
+    entry.radius = half.length();
+    entry.min = data->min;
+    entry.max = data->max;
+    // The colour it shows from afar: its vertices' mean, each weighted by its triangles.
+    double sum[3] = {0, 0, 0};
+    for (unsigned i : data->indices) {
+        const auto& c = data->vertices[i].color;
+        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    }
+    double n = std::max<double>(1, static_cast<double>(data->indices.size()));
+    entry.mean = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
+                  static_cast<float>(sum[2] / n), 1};
     entry.nodes = std::move(*data);
     entry.nodes.vertices = {};
     entry.nodes.indices = {};
-    entry.centre = (entry.nodes.min + entry.nodes.max) * 0.5f;
-    Vec3 half = (entry.nodes.max - entry.nodes.min) * 0.5f;
-    entry.radius = half.length();
     entry.loaded = true;
     return &entry;
 }
 
 Renderer::~Renderer() {
-    for (auto& [path, texture] : sprites_)
-        if (texture) glDeleteTextures(1, &texture);
     for (auto& [key, t] : text_cache_) glDeleteTextures(1, &t.texture);
     fonts_.reset();
     for (auto& [path, mm] : models_) {
@@ -412,6 +615,14 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &snow_vbo_);
     glDeleteVertexArrays(1, &snow_vao_);
     glDeleteProgram(world_program_);
+    if (lamp_program_) glDeleteProgram(lamp_program_);
+    glDeleteProgram(mapped_program_);
+    glDeleteProgram(ground_shadow_program_);
+    glDeleteProgram(shadow_program_);
+    glDeleteProgram(sky_program_);
+    glDeleteBuffers(1, &instance_vbo_);
+    glDeleteFramebuffers(1, &shadow_fbo_);
+    glDeleteTextures(1, &shadow_texture_);
     for (unsigned p : ui_programs_) glDeleteProgram(p);
     glDeleteProgram(snow_program_);
 }
@@ -436,35 +647,193 @@ void Renderer::draw(const engine::Scene& scene, int width, int height,
     sweep_text_cache();
 }
 
-void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
-    // The top camera: highest depth, and among equals the one switched on last (a close-up the
-    // game turns on covers the main view while it is active).
-    engine::Camera* top = nullptr;
-    unsigned long long top_seen = 0;
-    const engine::Light* light = nullptr;
-    const engine::Environment* env = nullptr;
-    std::map<unsigned long long, unsigned long long> seen;
-    scene.visit([&](Object& o) {
-        if (!o.active_in_hierarchy()) return true;
-        if (auto* cam = o.get_component<engine::Camera>(); cam && cam->enabled()) {
+namespace {
+
+// Column-major affine products: the last row stays 0 0 0 1.
+Mat4 affine_multiply(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 3; ++row)
+            r.m[c * 4 + row] = a.m[row] * b.m[c * 4] + a.m[4 + row] * b.m[c * 4 + 1] +
+                               a.m[8 + row] * b.m[c * 4 + 2] + (c == 3 ? a.m[12 + row] : 0);
+    return r;
+}
+
+// Position, rotation and scale of an object against its parent, as one matrix.
+Mat4 local_matrix(const Object& o) {
+    const Quat& q = o.local_rotation();
+    const Vec3& s = o.local_scale();
+    const Vec3 axes[3] = {q.right() * s.x, q.up() * s.y, q.forward() * s.z};
+    Mat4 m;
+    for (int i = 0; i < 3; ++i) {
+        m.m[i * 4 + 0] = axes[i].x;
+        m.m[i * 4 + 1] = axes[i].y;
+        m.m[i * 4 + 2] = axes[i].z;
+    }
+    const Vec3& p = o.local_position();
+    m.m[12] = p.x;
+    m.m[13] = p.y;
+    m.m[14] = p.z;
+    return m;
+}
+
+Vec3 apply(const Mat4& m, const Vec3& p) {
+    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12],
+            m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
+            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+}
+
+float column_length(const Mat4& m, int c) {
+    return std::sqrt(m.m[c * 4] * m.m[c * 4] + m.m[c * 4 + 1] * m.m[c * 4 + 1] +
+                     m.m[c * 4 + 2] * m.m[c * 4 + 2]);
+}
+
+// The inverse of a general 4x4 (the sky's rays come from the inverse view and projection).
+Mat4 inverse(const Mat4& a) {
+    const float* m = a.m;
+    float inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
+             m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] -
+             m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] +
+             m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] -
+              m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] -
+             m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] +
+             m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] -
+             m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] +
+              m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] -
+             m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] +
+              m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] -
+              m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] -
+             m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    Mat4 r;
+    if (std::fabs(det) < 1e-30f) return r;
+    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] / det;
+    return r;
+}
+
+Mat4 orthographic(float half_w, float half_h, float near_clip, float far_clip) {
+    Mat4 p;
+    p.m[0] = 1 / half_w;
+    p.m[5] = 1 / half_h;
+    p.m[10] = -2 / (far_clip - near_clip);
+    p.m[14] = -(far_clip + near_clip) / (far_clip - near_clip);
+    return p;
+}
+
+// The planes of a view and projection, normalised, pointing inwards.
+void frustum_planes(const Mat4& view_proj, float planes[6][4]) {
+    for (int p = 0; p < 6; ++p) {
+        int row = p / 2;
+        float sign = p % 2 ? -1.0f : 1.0f;
+        float len = 0;
+        for (int k = 0; k < 4; ++k) {
+            planes[p][k] = view_proj.m[k * 4 + 3] + sign * view_proj.m[k * 4 + row];
+            if (k < 3) len += planes[p][k] * planes[p][k];
+        }
+        len = std::sqrt(len);
+        for (int k = 0; k < 4 && len > 0; ++k) planes[p][k] /= len;
+    }
+}
+
+bool outside(const float planes[6][4], const Vec3& c, float radius) {
+    for (int p = 0; p < 6; ++p)
+        if (planes[p][0] * c.x + planes[p][1] * c.y + planes[p][2] * c.z + planes[p][3] < -radius)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void Renderer::enable_instances() {
+    for (unsigned a = 3; a < 8; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+}
+
+int Renderer::render_kind(const engine::Component& c) {
+    const std::type_info* type = &typeid(c);
+    auto found = kinds_.find(type);
+    if (found != kinds_.end()) return found->second;
+    int kind = kNotDrawn;
+    if (dynamic_cast<const engine::Shape*>(&c))
+        kind = kShape;
+    else if (dynamic_cast<const engine::Camera*>(&c))
+        kind = kCamera;
+    else if (dynamic_cast<const engine::Light*>(&c))
+        kind = kSun;
+    else if (dynamic_cast<const engine::Environment*>(&c))
+        kind = kWeather;
+    kinds_[type] = kind;
+    return kind;
+}
+
+void Renderer::gather(const Object& o, const Mat4& parent) {
+    if (!o.active_in_hierarchy()) return;
+    Mat4 world = affine_multiply(parent, local_matrix(o));
+    for (auto& c : o.components()) {
+        int kind = render_kind(*c);
+        if (kind == kNotDrawn || !c->enabled()) continue;
+        if (kind == kShape) {
+            shapes_.push_back({static_cast<const engine::Shape*>(c.get()), world});
+        } else if (kind == kCamera) {
+            auto* cam = static_cast<engine::Camera*>(c.get());
             auto it = camera_seen_.find(o.id());
             unsigned long long first = it == camera_seen_.end() ? frame_ : it->second;
-            seen[o.id()] = first;
+            seen_[o.id()] = first;
             // Cameras that came on together: the main camera goes under the others.
-            bool later = top && (first > top_seen ||
-                                 (first == top_seen && top->object().tag() == "MainCamera"));
-            if (!top || cam->depth > top->depth || (cam->depth == top->depth && later)) {
-                top = cam;
-                top_seen = first;
+            bool later = top_ && (first > top_seen_ ||
+                                  (first == top_seen_ && top_->object().tag() == "MainCamera"));
+            if (!top_ || cam->depth > top_->depth || (cam->depth == top_->depth && later)) {
+                top_ = cam;
+                top_seen_ = first;
             }
+        } else if (kind == kSun) {
+            if (!sun_) sun_ = static_cast<const engine::Light*>(c.get());
+        } else if (kind == kWeather) {
+            if (!weather_) weather_ = static_cast<const engine::Environment*>(c.get());
         }
-        if (!light)
-            if (auto* l = o.get_component<engine::Light>(); l && l->enabled()) light = l;
-        if (!env)
-            if (auto* e = o.get_component<engine::Environment>(); e && e->enabled()) env = e;
-        return true;
-    });
-    camera_seen_ = std::move(seen);
+    }
+    for (auto& child : o.children()) gather(*child, world);
+}
+
+void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
+    // One walk over the scene finds the cameras, the sun, the weather and every shape with its
+    // world matrix (each object's built once from its parent's).
+    top_ = nullptr;
+    top_seen_ = 0;
+    sun_ = nullptr;
+    weather_ = nullptr;
+    seen_.clear();
+    shapes_.clear();
+    const Mat4 identity;
+    for (auto& root : scene.roots()) gather(*root, identity);
+    // The top camera: highest depth, and among equals the one switched on last (a close-up the
+    // game turns on covers the main view while it is active).
+    std::swap(camera_seen_, seen_);
+    const engine::Camera* top = top_;
+    const engine::Light* light = sun_;
+    const engine::Environment* env = weather_;
 
     if (top) {
         last_view_ = {&scene,
@@ -479,9 +848,10 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     const bool keep_view =
         !top && last_view_.scene == &scene && last_view_.scene_name == scene.name();
     Color sky = top || keep_view ? last_view_.background : Color{0.12f, 0.13f, 0.16f, 1};
-    if (env && env->fog_density > 0) sky = env->fog_color;
-    glClearColor(sky.r, sky.g, sky.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const float density = env ? std::max(0.0f, env->fog_density) : 0;
+    Color fog = env && density > 0 ? env->fog_color : sky;
+    glClearColor(fog.r, fog.g, fog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!top && !keep_view) return;
 
     const View& v = last_view_;
@@ -489,167 +859,335 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     Mat4 view = view_matrix(eye, v.rotation);
     float aspect = height > 0 ? static_cast<float>(width) / height : 1;
     Mat4 view_proj = multiply(perspective(v.field_of_view, aspect, v.near_clip, v.far_clip), view);
+    // Pixels across the window's height a unit of size covers one metre away.
+    const float pixels_per_unit =
+        static_cast<float>(height) * 0.5f / std::tan(v.field_of_view * 3.14159265f / 360.0f);
+
+    Vec3 dir = light ? light->object().rotation().forward() : Vec3{0.3f, -0.8f, 0.5f}.normalized();
+    Color lc = light ? tinted(light->color, light->intensity) : Color{1, 1, 1, 1};
+    Color amb = light ? light->ambient : Color{0.4f, 0.4f, 0.45f, 1};
+
+    // The sun's view: an orthographic box round the ground ahead of the camera, moved in whole
+    // texels so that the shadows' edges do not crawl while the camera moves.
+    Vec3 ahead = v.rotation.forward();
+    Vec3 focus = eye + Vec3{ahead.x, 0, ahead.z} * (kShadowReach * 0.6f);
+    Quat sun_turn = light ? light->object().rotation() : Quat{};
+    Mat4 light_view = view_matrix({0, 0, 0}, sun_turn);
+    {
+        Vec3 f = apply(light_view, focus);
+        float texel = 2 * kShadowReach / kShadowSize;
+        f.x = std::floor(f.x / texel) * texel;
+        f.y = std::floor(f.y / texel) * texel;
+        light_view.m[12] -= f.x;
+        light_view.m[13] -= f.y;
+        light_view.m[14] -= f.z + kShadowDepth * 0.5f;  // the focus halfway into its depth
+    }
+    Mat4 light_view_proj =
+        multiply(orthographic(kShadowReach, kShadowReach, 0, kShadowDepth), light_view);
+    float light_planes[6][4];
+    frustum_planes(light_view_proj, light_planes);
+
+    // Shapes wholly outside the view, so deep in the fog that they would come out in the fog's
+    // own colour (less than half a step of 8-bit colour left), or smaller than a pixel, are not
+    // drawn: the software renderer pays for every vertex it is handed.
+    float planes[6][4];
+    frustum_planes(view_proj, planes);
+    // How far a shadow reaches along the ground for each metre of height.
+    const float sun_slant = std::min(
+        4.0f, std::sqrt(dir.x * dir.x + dir.z * dir.z) / std::max(0.05f, std::fabs(dir.y)));
+    float fog_k = density * density * 1.44269504f;
+    float fog_reach = fog_k > 0 ? 3.0f / std::sqrt(fog_k) : std::numeric_limits<float>::max();
+
+    std::vector<Draw>& draws = draws_;
+    draws.clear();
+    const Mesh* box = &meshes_[static_cast<int>(engine::ShapeKind::box)];
+    for (const ShapeAt& at : shapes_) {
+        const engine::Shape* shape = at.shape;
+        if (shape->color.a <= 0) continue;
+        // The shape's matrix: its object's, then its offset and size.
+        Mat4 local;
+        local.m[0] = shape->size.x;
+        local.m[5] = shape->size.y;
+        local.m[10] = shape->size.z;
+        local.m[12] = shape->offset.x;
+        local.m[13] = shape->offset.y;
+        local.m[14] = shape->offset.z;
+        Draw d;
+        d.shape = shape;
+        d.mesh = &meshes_[static_cast<int>(shape->shape_kind())];
+        d.color = shape->color;
+        d.model = affine_multiply(at.world, local);
+        float sx = column_length(d.model, 0), sy = column_length(d.model, 1),
+              sz = column_length(d.model, 2);
+        Vec3 centre = apply(d.model, {0, 0, 0});
+        float radius = 0.5f * std::sqrt(sx * sx + sy * sy + sz * sz);
+        const ModelMesh* mm = nullptr;
+        if (shape->shape_kind() == engine::ShapeKind::model) {
+            d.mesh = box;
+            if ((mm = model_mesh(shape->model))) {
+                d.mesh = &mm->mesh;
+                centre = apply(d.model, mm->centre);
+                radius = mm->radius * std::max({sx, sy, sz});
+            }
+        }
+        Vec3 to = centre - eye;
+        float distance = to.length();
+        bool seen = distance - radius <= fog_reach && !outside(planes, centre, radius) &&
+                    (distance <= radius ||
+                     radius * pixels_per_unit > kSmallestPixels * (distance - radius));
+        bool plane = shape->shape_kind() == engine::ShapeKind::plane;
+        // Slabs on the ground (roads, kerbs, pavements, the ground itself) would only shadow
+        // the ground they lie on, and filling the map with them is most of the sun's pass.
+        Vec3 extent = mm ? mm->max - mm->min : Vec3{1, 1, 1};
+        float height_extent = std::fabs(d.model.m[1]) * extent.x +
+                              std::fabs(d.model.m[5]) * extent.y +
+                              std::fabs(d.model.m[9]) * extent.z;
+        bool casts = light && !plane && height_extent > kFlatHeight &&
+                     shape->material_kind() != engine::Material::emissive && shape->color.a >= 1;
+        if (casts && light->shadows == engine::ShadowKind::map)
+            casts = !outside(light_planes, centre, radius);
+        else if (casts && light->shadows == engine::ShadowKind::ground)
+            // Near enough to see its shadow, and a shadow that reaches into the view.
+            casts = distance - radius < kGroundShadowReach &&
+                    !outside(planes, centre, radius + height_extent * sun_slant);
+        else
+            casts = false;
+        if (!seen && !casts) continue;
+        if (mm && radius * pixels_per_unit < kModelDetailPixels * 0.5f * distance) {
+            // Far away: its bounding box in its mean colour.
+            Vec3 size = mm->max - mm->min;
+            Mat4 bounds;
+            bounds.m[0] = std::max(size.x, 1e-3f);
+            bounds.m[5] = std::max(size.y, 1e-3f);
+            bounds.m[10] = std::max(size.z, 1e-3f);
+            bounds.m[12] = mm->centre.x;
+            bounds.m[13] = mm->centre.y;
+            bounds.m[14] = mm->centre.z;
+            d.model = affine_multiply(d.model, bounds);
+            d.mesh = box;
+            d.color = {d.color.r * mm->mean.r, d.color.g * mm->mean.g, d.color.b * mm->mean.b,
+                       d.color.a};
+        }
+        d.distance = distance;
+        d.seen = seen;
+        d.casts = casts;
+        d.plane = plane;
+        if (!mm || d.mesh == box) {
+            draws.push_back(d);
+            continue;
+        }
+        // A model in its pieces: the nodes its poses move, lamps lit, hidden nodes left out.
+        poses_.clear();
+        for (const auto& p : shape->poses)
+            poses_.push_back({mm->nodes.find_node(p.node), p.move, Quat::euler(p.turn), p.shown});
+        model::pose_runs(mm->nodes, poses_, runs_);
+        for (const auto& run : runs_) {
+            Draw piece = d;
+            piece.first = run.first;
+            piece.count = static_cast<int>(run.count);
+            piece.lit = run.emissive;
+            if (!run.identity) {
+                Mat4 r;
+                std::copy(run.transform.begin(), run.transform.end(), r.m);
+                piece.model = affine_multiply(d.model, r);
+            }
+            draws.push_back(piece);
+        }
+    }
+
+    // Opaque shapes by mesh and material, each run near to far, the runs by their nearest
+    // shape (hidden pixels fail the depth test before shading); then the see-through ones far to
+    // near over them, and the casters by mesh for the sun's pass.
+    order_.clear();
+    for (size_t i = 0; i < draws.size(); ++i)
+        if (draws[i].seen) order_.push_back(static_cast<unsigned>(i));
+    auto opaque_end = std::stable_partition(order_.begin(), order_.end(),
+                                            [&](unsigned i) { return draws[i].color.a >= 1; });
+    auto key = [&](const Draw& d) {
+        return std::make_tuple(d.mesh, d.first, d.count, d.material(), d.plane);
+    };
+    std::sort(order_.begin(), opaque_end, [&](unsigned a, unsigned b) {
+        auto ka = key(draws[a]), kb = key(draws[b]);
+        if (ka != kb) return ka < kb;
+        return draws[a].distance < draws[b].distance;
+    });
+    std::sort(opaque_end, order_.end(),
+              [&](unsigned a, unsigned b) { return draws[a].distance > draws[b].distance; });
+    const size_t opaque = static_cast<size_t>(opaque_end - order_.begin());
+    const size_t seen_count = order_.size();
+    for (size_t i = 0; i < draws.size(); ++i)
+        if (draws[i].casts) order_.push_back(static_cast<unsigned>(i));
+    std::sort(order_.begin() + static_cast<long>(seen_count), order_.end(),
+              [&](unsigned a, unsigned b) {
+                  const Draw &x = draws[a], &y = draws[b];
+                  return std::tie(x.mesh, x.first, x.count) < std::tie(y.mesh, y.first, y.count);
+              });
+
+    // Every instance of the frame in one buffer: the seen ones, then the casters.
+    instances_.resize(order_.size() * 20);
+    for (size_t k = 0; k < order_.size(); ++k) {
+        const Draw& d = draws[order_[k]];
+        float* out = &instances_[k * 20];
+        std::copy(d.model.m, d.model.m + 16, out);
+        out[16] = d.color.r;
+        out[17] = d.color.g;
+        out[18] = d.color.b;
+        out[19] = d.color.a;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * 4), nullptr,
+                 GL_STREAM_DRAW);
+    if (!instances_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * 4),
+                        instances_.data());
+    // Draws instances [from, to) of the order as runs of one mesh (and, for the view, material).
+    auto draw_runs = [&](size_t from, size_t to, bool by_material, int u_material) {
+        size_t k = from;
+        while (k < to) {
+            const Draw& first = draws[order_[k]];
+            auto same = [&](const Draw& d) {
+                return d.mesh == first.mesh && d.first == first.first && d.count == first.count &&
+                       (!by_material ||
+                        (d.material() == first.material() && d.plane == first.plane));
+            };
+            size_t end = k + 1;
+            while (end < to && same(draws[order_[end]])) ++end;
+            if (u_material >= 0) glUniform1i(u_material, first.material());
+            // A flat plane is seen from both sides.
+            if (by_material && first.plane) glDisable(GL_CULL_FACE);
+            const Mesh& m = *first.mesh;
+            glBindVertexArray(m.vao);
+            for (unsigned a = 0; a < 5; ++a)
+                glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, 80,
+                                      reinterpret_cast<void*>(k * 80 + a * 16));
+            size_t index_size = m.wide ? 4 : 2;
+            glDrawElementsInstanced(GL_TRIANGLES, first.count < 0 ? m.count : first.count,
+                                    m.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                    reinterpret_cast<void*>(first.first * index_size),
+                                    static_cast<int>(end - k));
+            if (by_material && first.plane) glEnable(GL_CULL_FACE);
+            k = end;
+        }
+    };
 
     glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     // The z flip of the view mirrors the picture, so outward faces arrive clockwise.
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    glUseProgram(world_program_);
     // The simple shapes have no colour per vertex: they read this one.
     glVertexAttrib3f(2, 1, 1, 1);
-    glUniformMatrix4fv(loc(world_program_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
-    Vec3 dir = light ? light->object().rotation().forward() : Vec3{0.3f, -0.8f, 0.5f}.normalized();
-    Color lc = light ? tinted(light->color, light->intensity) : Color{1, 1, 1, 1};
-    Color amb = light ? light->ambient : Color{0.4f, 0.4f, 0.45f, 1};
-    glUniform3f(loc(world_program_, "u_light_dir"), dir.x, dir.y, dir.z);
-    glUniform3f(loc(world_program_, "u_light_color"), lc.r, lc.g, lc.b);
-    glUniform3f(loc(world_program_, "u_ambient"), amb.r, amb.g, amb.b);
-    glUniform3f(loc(world_program_, "u_eye"), eye.x, eye.y, eye.z);
-    Color fog = env ? env->fog_color : sky;
-    glUniform3f(loc(world_program_, "u_fog_color"), fog.r, fog.g, fog.b);
-    float density = env ? std::max(0.0f, env->fog_density) : 0;
-    glUniform1f(loc(world_program_, "u_fog_k"), density * density * 1.44269504f);
-    int u_model = loc(world_program_, "u_model"), u_normal = loc(world_program_, "u_normal_matrix");
-    int u_color = loc(world_program_, "u_color"), u_material = loc(world_program_, "u_material");
-    int u_alpha = loc(world_program_, "u_alpha");
 
-    // Shapes wholly outside the view, or so deep in the fog that they would come out in the
-    // fog's own colour (less than half a step of 8-bit colour left), are not drawn: the software
-    // renderer pays for every vertex it is handed.
-    float planes[6][4];
-    for (int p = 0; p < 6; ++p) {
-        int row = p / 2;
-        float sign = p % 2 ? -1.0f : 1.0f;
-        float len = 0;
-        for (int k = 0; k < 4; ++k) {
-            planes[p][k] = view_proj.m[k * 4 + 3] + sign * view_proj.m[k * 4 + row];
-            if (k < 3) len += planes[p][k] * planes[p][k];
-        }
-        len = std::sqrt(len);
-        for (int k = 0; k < 4 && len > 0; ++k) planes[p][k] /= len;
+    // The sun's pass into the shadow map, pushed back a little by each face's slope.
+    const engine::ShadowKind shadow_kind = light ? light->shadows : engine::ShadowKind::none;
+    const bool mapped = shadow_kind == engine::ShadowKind::map && order_.size() > seen_count;
+    if (mapped) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(shadow_program_);
+        glUniformMatrix4fv(loc(shadow_program_, "u_light_view_proj"), 1, GL_FALSE,
+                           light_view_proj.m);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        draw_runs(seen_count, order_.size(), false, -1);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
     }
-    float fog_k = density * density * 1.44269504f;
-    float fog_reach = fog_k > 0 ? 3.0f / std::sqrt(fog_k) : std::numeric_limits<float>::max();
-    auto out_of_view = [&](const Vec3& c, float radius) {
-        if ((c - eye).length() - radius > fog_reach) return true;
-        for (auto& pl : planes)
-            if (pl[0] * c.x + pl[1] * c.y + pl[2] * c.z + pl[3] < -radius) return true;
-        return false;
-    };
 
-    std::vector<Draw>& draws = draws_;
-    draws.clear();
-    scene.visit([&](Object& o) {
-        if (!o.active_in_hierarchy()) return true;
-        for (auto& c : o.components()) {
-            auto* shape = dynamic_cast<engine::Shape*>(c.get());
-            if (!shape || !shape->enabled() || shape->color.a <= 0) continue;
-            Vec3 os = world_scale(o);
-            const float sc[3] = {os.x * shape->size.x, os.y * shape->size.y, os.z * shape->size.z};
-            Quat q = o.rotation();
-            Vec3 axes[3] = {q.right(), q.up(), q.forward()};
-            Vec3 off{os.x * shape->offset.x, os.y * shape->offset.y, os.z * shape->offset.z};
-            Vec3 t = o.position() + q.rotate(off);
-            float radius = 0.5f * std::sqrt(sc[0] * sc[0] + sc[1] * sc[1] + sc[2] * sc[2]);
-            const Mesh* mesh = &meshes_[static_cast<int>(engine::ShapeKind::box)];
-            Vec3 centre = t;
-            const ModelMesh* posed = nullptr;
-            if (shape->shape_kind() == engine::ShapeKind::model) {
-                if (const ModelMesh* mm = model_mesh(shape->model)) {
-                    mesh = &mm->mesh;
-                    posed = mm;
-                    Vec3 c{sc[0] * mm->centre.x, sc[1] * mm->centre.y, sc[2] * mm->centre.z};
-                    centre = t + q.rotate(c);
-                    radius = mm->radius *
-                             std::max({std::fabs(sc[0]), std::fabs(sc[1]), std::fabs(sc[2])});
-                }
-            } else {
-                mesh = &meshes_[static_cast<int>(shape->shape_kind())];
-            }
-            if (out_of_view(centre, radius)) continue;
-            Draw d;
-            d.shape = shape;
-            d.mesh = mesh;
-            for (int i = 0; i < 3; ++i) {
-                d.model.m[i * 4 + 0] = axes[i].x * sc[i];
-                d.model.m[i * 4 + 1] = axes[i].y * sc[i];
-                d.model.m[i * 4 + 2] = axes[i].z * sc[i];
-                // Inverse transpose of rotation times scale: the rotation over the scale.
-                float inv = std::fabs(sc[i]) > 1e-6f ? 1 / sc[i] : 0;
-                d.normal[i * 3 + 0] = axes[i].x * inv;
-                d.normal[i * 3 + 1] = axes[i].y * inv;
-                d.normal[i * 3 + 2] = axes[i].z * inv;
-            }
-            d.model.m[12] = t.x;
-            d.model.m[13] = t.y;
-            d.model.m[14] = t.z;
-            Vec3 to = t - eye;
-            d.distance = engine::dot(to, to);
-            if (!posed) {
-                draws.push_back(d);
-                continue;
-            }
-            // A model in its pieces: the nodes its poses move, lamps lit, hidden nodes left out.
-            poses_.clear();
-            for (const auto& p : shape->poses)
-                poses_.push_back(
-                    {posed->nodes.find_node(p.node), p.move, Quat::euler(p.turn), p.shown});
-            model::pose_runs(posed->nodes, poses_, runs_);
-            for (const auto& run : runs_) {
-                Draw piece = d;
-                piece.first = run.first;
-                piece.count = static_cast<int>(run.count);
-                piece.lit = run.emissive;
-                if (!run.identity) {
-                    Mat4 r;
-                    std::copy(run.transform.begin(), run.transform.end(), r.m);
-                    piece.model = multiply(d.model, r);
-                    for (int c = 0; c < 3; ++c)
-                        for (int k = 0; k < 3; ++k) {
-                            float v = 0;
-                            for (int i = 0; i < 3; ++i)
-                                v += d.normal[i * 3 + k] * run.transform[c * 4 + i];
-                            piece.normal[c * 3 + k] = v;
-                        }
-                }
-                draws.push_back(piece);
-            }
+    unsigned program = mapped ? mapped_program_ : world_program_;
+    glUseProgram(program);
+    glUniformMatrix4fv(loc(program, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+    // Clip space to the map's texture space and depth; with no shadows, everything is beyond it.
+    Mat4 to_texture;
+    for (int i : {0, 5, 10}) to_texture.m[i] = 0.5f;
+    for (int i : {12, 13, 14}) to_texture.m[i] = 0.5f;
+    Mat4 shadow_matrix = multiply(to_texture, light_view_proj);
+    if (!mapped) {
+        shadow_matrix = Mat4{};
+        for (int i = 0; i < 16; ++i) shadow_matrix.m[i] = 0;
+        shadow_matrix.m[14] = 2;  // every depth beyond the map: lit
+        shadow_matrix.m[15] = 1;
+    }
+    glUniformMatrix4fv(loc(program, "u_shadow_matrix"), 1, GL_FALSE, shadow_matrix.m);
+    glUniform1f(loc(program, "u_shadow_offset"), 1.5f * 2 * kShadowReach / kShadowSize);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadow_texture_);
+    glUniform1i(loc(program, "u_shadow_map"), 1);
+
+    glActiveTexture(GL_TEXTURE0);
+    glUniform3f(loc(program, "u_light_dir"), dir.x, dir.y, dir.z);
+    glUniform3f(loc(program, "u_light_color"), lc.r, lc.g, lc.b);
+    glUniform3f(loc(program, "u_ambient"), amb.r, amb.g, amb.b);
+    glUniform3f(loc(program, "u_eye"), eye.x, eye.y, eye.z);
+    glUniform3f(loc(program, "u_fog_color"), fog.r, fog.g, fog.b);
+    glUniform1f(loc(program, "u_fog_k"), fog_k);
+    const int u_material = loc(program, "u_material");
+
+    draw_runs(0, opaque, true, u_material);
+
+    if (shadow_kind == engine::ShadowKind::ground && dir.y < -0.05f && order_.size() > seen_count) {
+        glUseProgram(ground_shadow_program_);
+        const unsigned g = ground_shadow_program_;
+        glUniformMatrix4fv(loc(g, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+        glUniform3f(loc(g, "u_light_dir"), dir.x, dir.y, dir.z);
+        glUniform1f(loc(g, "u_ground"), light->shadow_height);
+        glUniform3f(loc(g, "u_eye"), eye.x, eye.y, eye.z);
+        glUniform1f(loc(g, "u_fog_k"), fog_k);
+        // As dark as the sun's share of the light on the ground.
+        float sun = std::max(0.0f, -dir.y) * (lc.r + lc.g + lc.b);
+        float all = sun + amb.r + amb.g + amb.b;
+        glUniform1f(loc(g, "u_darkness"), all > 0 ? 0.85f * sun / all : 0);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        // Flattened, faces towards and away from the sun cover the same patch: the stencil
+        // takes the first.
+        glDisable(GL_CULL_FACE);
+        draw_runs(seen_count, order_.size(), false, -1);
+        glEnable(GL_CULL_FACE);
+        glDisable(GL_STENCIL_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glUseProgram(program);
+    }
+
+    // The sky where nothing was drawn: at the far plane, behind every shape.
+    {
+        Color zenith = sky;
+        Color horizon{sky.r + (1 - sky.r) * 0.35f, sky.g + (1 - sky.g) * 0.35f,
+                      sky.b + (1 - sky.b) * 0.35f, 1};
+        if (density > 0) {
+            // Fog hides the horizon in its own colour and greys the sky above by its thickness.
+            horizon = fog;
+            float veil = std::min(1.0f, density * 40);
+            zenith = {sky.r + (fog.r - sky.r) * veil, sky.g + (fog.g - sky.g) * veil,
+                      sky.b + (fog.b - sky.b) * veil, 1};
         }
-        return true;
-    });
-    // Opaque shapes near to far, so hidden pixels fail the depth test before shading; then the
-    // see-through ones far to near over them.
-    auto opaque_end = std::stable_partition(draws.begin(), draws.end(),
-                                            [](const Draw& d) { return d.shape->color.a >= 1; });
-    std::sort(draws.begin(), opaque_end,
-              [](const Draw& a, const Draw& b) { return a.distance < b.distance; });
-    std::sort(opaque_end, draws.end(),
-              [](const Draw& a, const Draw& b) { return a.distance > b.distance; });
-    for (auto it = draws.begin(); it != draws.end(); ++it) {
-        if (it == opaque_end) {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-        }
-        const engine::Shape* shape = it->shape;
-        glUniformMatrix4fv(u_model, 1, GL_FALSE, it->model.m);
-        glUniformMatrix3fv(u_normal, 1, GL_FALSE, it->normal);
-        const Color& col = shape->color;
-        glUniform4f(u_color, col.r, col.g, col.b, col.a);
-        glUniform1f(u_alpha, col.a);
-        glUniform1i(u_material, it->lit ? static_cast<int>(engine::Material::emissive)
-                                        : static_cast<int>(shape->material_kind()));
-        const Mesh& m = *it->mesh;
-        // A flat plane is seen from both sides.
-        bool plane = shape->shape_kind() == engine::ShapeKind::plane;
-        if (plane) glDisable(GL_CULL_FACE);
-        glBindVertexArray(m.vao);
-        size_t index_size = m.wide ? 4 : 2;
-        glDrawElements(GL_TRIANGLES, it->count < 0 ? m.count : it->count,
-                       m.wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                       reinterpret_cast<void*>(it->first * index_size));
-        if (plane) glEnable(GL_CULL_FACE);
+        Mat4 inv = inverse(view_proj);
+        glUseProgram(sky_program_);
+        glUniformMatrix4fv(loc(sky_program_, "u_inverse_view_proj"), 1, GL_FALSE, inv.m);
+        glUniform3f(loc(sky_program_, "u_horizon"), horizon.r, horizon.g, horizon.b);
+        glUniform3f(loc(sky_program_, "u_zenith"), zenith.r, zenith.g, zenith.b);
+        float glow = light && density < 0.01f ? 1 - density * 100 : 0;
+        glUniform3f(loc(sky_program_, "u_sun_dir"), -dir.x, -dir.y, -dir.z);
+        glUniform3f(loc(sky_program_, "u_sun_color"), lc.r * glow, lc.g * glow, lc.b * glow);
+        glDepthMask(GL_FALSE);
+        glBindVertexArray(quad_vao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glUseProgram(program);
+    }
+
+    if (opaque < seen_count) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Far to near, one at a time where meshes alternate.
+        draw_runs(opaque, seen_count, true, u_material);
     }
     glDepthMask(GL_TRUE);
     if (env && env->snow) draw_snow(view_proj.m, eye, static_cast<float>(engine::engine().time()));
@@ -847,50 +1385,6 @@ Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, i
     return &(text_cache_[key] = t);
 }
 
-unsigned Renderer::sprite_texture(const std::string& path) {
-    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
-    unsigned& texture = sprites_[path];
-    const engine::ContentSource* source = engine::engine().content().source();
-    std::string error = "no content files to read it from";
-    std::optional<picture::Picture> p;
-    if (source) p = picture::read_picture(*source, path, error);
-    if (!p) {
-        logging::warn("picture \"", path, "\" is drawn as its colour: ", error);
-        return texture = 0;
-    }
-    // See-through pixels take the colour of a neighbour that is not, so filtering at a picture's
-    // edge blends towards its own colour rather than towards black.
-    auto& px = p->rgba;
-    const int w = p->width, h = p->height;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::vector<std::uint8_t> before = px;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                size_t i = (static_cast<size_t>(y) * w + x) * 4;
-                if (before[i + 3] != 0) continue;
-                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                    int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    size_t j = (static_cast<size_t>(ny) * w + nx) * 4;
-                    if (before[j + 3] == 0) continue;
-                    px[i] = before[j], px[i + 1] = before[j + 1], px[i + 2] = before[j + 2];
-                    break;
-                }
-            }
-    }
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    // Pictures are drawn at many sizes: mipmaps keep them smooth when shrunk.
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return texture;
-}
-
 void Renderer::sweep_text_cache() {
     // Texts not drawn for a second or so (changing timers, scores) give their textures back.
     for (auto it = text_cache_.begin(); it != text_cache_.end();) {
@@ -972,10 +1466,7 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
             float r = img->sprite == "circle"   ? std::min(item.rect.w, item.rect.h) / 2
                       : img->sprite == "square" ? 0
                                                 : radius;
-            // A picture is drawn tinted by the colour (white shows it as it is).
-            unsigned texture =
-                picture::is_picture_file(img->sprite) ? sprite_texture(img->sprite) : 0;
-            draw_rect(item.rect, c, texture ? 0 : r, img->filled ? img->fill() : 1, texture);
+            draw_rect(item.rect, c, r, img->filled ? img->fill() : 1);
         }
         if (auto* entry = o.get_component<engine::TextEntry>(); entry && entry->enabled()) {
             bool has_focus = &o == focused;

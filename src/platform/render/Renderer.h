@@ -7,12 +7,17 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/model/ModelFile.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/visual/Visual.h"
+
+namespace engine {
+class Camera;
+}
 
 namespace render {
 
@@ -59,6 +64,8 @@ class Renderer {
         model::ModelMesh nodes;  // the file's nodes and parts (its vertices dropped once uploaded)
         engine::Vec3 centre;     // of its bounds, in the model's own space
         float radius = 0;        // of a ball round `centre` that holds it
+        engine::Vec3 min, max;   // its bounds
+        engine::Color mean;      // the colour it shows from afar
         bool loaded = false;
     };
     // The model at a content path, read and uploaded on first use; null when it is missing or
@@ -72,6 +79,13 @@ class Renderer {
     };
 
     void draw_world(const engine::Scene& scene, int width, int height);
+    // What the 3D view needs of one object and those under it, given its parent's world matrix.
+    void gather(const engine::Object& o, const Mat4& parent);
+    enum { kNotDrawn, kShape, kCamera, kSun, kWeather };
+    // What a component is to the renderer, by its dynamic type (looked up once per type).
+    int render_kind(const engine::Component& c);
+    // Sets up the per-instance attributes of the vertex array being made.
+    static void enable_instances();
     void draw_snow(const float* view_proj, const engine::Vec3& eye, float seconds);
     // Draws the interface from item `first` on (those under it are hidden).
     void draw_ui(int width, int height, const engine::Object* pressed,
@@ -92,16 +106,30 @@ class Renderer {
     // Draws the queued pieces in order, leaving out what later opaque ones hide.
     void flush_pieces();
     void issue(const Piece& piece, const Edges& e);
-    // The texture of an interface picture ("ui/coins.png"), read on first use; 0 when it is
-    // missing or broken (logged once: the image then draws as its colour).
-    unsigned sprite_texture(const std::string& path);
     void draw_text(const std::string& text, const Rect& r, float px, const engine::Color& color,
                    const std::string& align, bool bold);
     TextTexture* text_texture(const std::string& text, int px, int wrap, bool bold, int align);
     void sweep_text_cache();
 
     enum { kFlat, kRounded, kTextured };
-    unsigned world_program_ = 0, snow_program_ = 0;
+    // The world without and with the shadow map's look-up; the lamps' variant is made when a
+    // scene first switches one on.
+    unsigned world_program_ = 0, mapped_program_ = 0, lamp_program_ = 0, snow_program_ = 0,
+             shadow_program_ = 0, ground_shadow_program_ = 0, sky_program_ = 0;
+    bool gles_ = false;
+    unsigned instance_vbo_ = 0, shadow_fbo_ = 0, shadow_texture_ = 0;
+    std::map<const std::type_info*, int> kinds_;
+    // Found by the walk of the frame.
+    struct ShapeAt {
+        const engine::Shape* shape;
+        Mat4 world;  // of its object
+    };
+    std::vector<ShapeAt> shapes_;
+    const engine::Camera* top_ = nullptr;
+    unsigned long long top_seen_ = 0;
+    const engine::Light* sun_ = nullptr;
+    const engine::Environment* weather_ = nullptr;
+    std::map<unsigned long long, unsigned long long> seen_;
     unsigned ui_programs_[3] = {};
     // Looked up once: a few hundred pieces a frame would otherwise each search by name.
     struct UiUniforms {
@@ -118,7 +146,6 @@ class Renderer {
     struct Fonts;
     std::unique_ptr<Fonts> fonts_;
     std::map<std::string, TextTexture> text_cache_;
-    std::map<std::string, unsigned> sprites_;
     std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
     // The last camera's view in this scene. When every camera goes away (the chase camera rides
     // on a bus that a level result hides) the world is still drawn from where it last looked.
@@ -135,17 +162,25 @@ class Renderer {
     std::vector<Piece> pieces_;
     struct Draw {
         Mat4 model;
-        float normal[9];
+        engine::Color color;
         const engine::Shape* shape;
         const Mesh* mesh;
-        float distance;  // squared, from the eye
+        float distance;  // from the eye
+        bool seen, casts, plane;
         // A piece of a model: its indices [first, first + count) (count < 0: all of the mesh),
         // drawn emissive when `lit`.
         unsigned first = 0;
         int count = -1;
         bool lit = false;
+        int material() const {
+            return lit ? static_cast<int>(engine::Material::emissive)
+                       : static_cast<int>(shape->material_kind());
+        }
     };
-    std::vector<Draw> draws_;  // kept between frames to save the allocations
+    // Kept between frames to save the allocations.
+    std::vector<Draw> draws_;
+    std::vector<unsigned> order_;   // the draws seen, by run, then the shadows' casters
+    std::vector<float> instances_;  // their model matrices and colours, as the GPU takes them
     std::vector<model::DrawRun> runs_;
     std::vector<model::NodePose> poses_;
     unsigned long long frame_ = 0;

@@ -36,7 +36,9 @@ void Shape::reflect(ClassBuilder<Shape>& c) {
 void Light::reflect(ClassBuilder<Light>& c) {
     c.field("color", &Light::color)
         .field("intensity", &Light::intensity)
-        .field("ambient", &Light::ambient);
+        .field("ambient", &Light::ambient)
+        .field("shadows", &Light::shadows)
+        .field("shadow_height", &Light::shadow_height);
 }
 
 void Environment::reflect(ClassBuilder<Environment>& c) {

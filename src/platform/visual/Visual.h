@@ -12,6 +12,7 @@ namespace engine {
 
 enum class ShapeKind { box, cylinder, sphere, capsule, plane, model };
 enum class Material { matte, glossy, emissive };
+enum class ShadowKind { none, ground, map };
 
 template <>
 struct EnumNames<ShapeKind> {
@@ -73,12 +74,26 @@ class Shape : public Component {
     static void reflect(ClassBuilder<Shape>& c);
 };
 
+template <>
+struct EnumNames<ShadowKind> {
+    static constexpr const char* type = "ShadowKind";
+    static constexpr EnumName<ShadowKind> names[] = {
+        {ShadowKind::none, "none"}, {ShadowKind::ground, "ground"}, {ShadowKind::map, "map"}};
+    static constexpr bool any_number = false;
+};
+
 // The sun: shines along its object's forward direction. The first active one is used.
+// `shadows`: "ground" (the default) lays every standing shape's shadow on the flat ground at
+// `shadow_height`, cheap enough for a software renderer; "map" renders a shadow map from the sun,
+// so shapes also shadow each other (the look-up costs on every pixel); "none" draws none. Flat
+// shapes (under half a metre high: roads, kerbs, the ground) and emissive ones cast none.
 class Light : public Component {
   public:
     Color color{1, 0.97f, 0.9f, 1};
     float intensity = 1;
     Color ambient{0.38f, 0.42f, 0.5f, 1};
+    ShadowKind shadows = ShadowKind::ground;
+    float shadow_height = 0.35f;  // metres: just above the roads, kerbs and pavements
 
     static void reflect(ClassBuilder<Light>& c);
 };
