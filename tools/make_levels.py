@@ -136,6 +136,18 @@ def panel(name, box, color, children, components=(), active=True):
     return node(name, [box, image(color)] + list(components), children, active)
 
 
+def picture(name, sprite, box):
+    """An interface picture from content/ui/ (tools/make_ui_pictures.py), shown as it is."""
+    return node(name, [box, {"class": "Image", "sprite": "ui/" + sprite, "color": WHITE}])
+
+
+def icon_button(name, sprite, box, bindings, color=PRIMARY, extra=()):
+    """A button that shows an icon instead of a caption (its label stays, empty)."""
+    b = button(name, "", box, bindings, color, extra=extra)
+    b["children"].append(picture("icon", sprite, rect((0.2, 0.2), (0.8, 0.8))))
+    return b
+
+
 def write(name, data, folder):
     write_json(folder, name, data)
 
@@ -496,9 +508,10 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         # The wallet; the level's reward shows on the success panel (`coins_txt`).
         node("coins", [centered(0.88, 0.93, 200, 50), text("0", 36, ACCENT),
                        {"class": "show_value", "em_value": "Coins", "text_value": "."}]),
+        picture("coin", "icon_coins.png", rect((0.88, 0.93), (0.88, 0.93), (-120, -20), (-80, 20))),
         label("CoinsCaption", "COINS", centered(0.88, 0.87, 200, 30), 20, "#b8c7dd"),
-        button("pause", "II", centered(0.05, 0.92, 80, 80), [g("paused_btn_pressed")],
-               extra=[{"class": "BackKey"}]),
+        icon_button("pause", "icon_pause.png", centered(0.05, 0.92, 80, 80),
+                    [g("paused_btn_pressed")], extra=[{"class": "BackKey"}]),
         # Back on the road at the last stop (key R); the countdown goes on.
         button("reset", "Reset", centered(0.05, 0.79, 110, 56), [g("reset_cars")]),
         view_button(panel_path),
@@ -545,7 +558,10 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
     ], active=False)
     success = panel("level_success", rect((0.25, 0.15), (0.75, 0.85)), PANEL, [
         label("title", "LEVEL COMPLETE", centered(0.5, 0.86, 560, 70), 46, GOOD),
+        picture("star_left", "icon_star.png", centered(0.09, 0.86, 52, 52)),
+        picture("star_right", "icon_star.png", centered(0.91, 0.86, 52, 52)),
         label("reward_caption", "Reward", centered(0.5, 0.7, 300, 40), 26, "#b8c7dd"),
+        picture("reward_coin", "icon_coins.png", centered(0.28, 0.62, 48, 48)),
         node("reward", [centered(0.5, 0.62, 300, 60), text("0", 44, ACCENT)]),
         button("next", "Next", centered(0.5, 0.44, 300, 70), [g("next_btn_pressed")], GOOD),
         button("double", "Double reward", centered(0.5, 0.3, 300, 70),

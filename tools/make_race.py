@@ -20,6 +20,7 @@ import random
 
 import city_props
 import make_levels as lv
+import make_ui_pictures
 import promo_kit
 from make_levels import (ACCENT, BAD, GOOD, PANEL, PRIMARY, WHITE, box_collider, button, centered,
                          image, label, node, num, panel, rect, shape, vec)
@@ -38,9 +39,8 @@ AI_RUN_ON = 80             # the AI's lane goes on past the finish, so it never 
 ZONE_AFTER = 14            # a speed zone sits this far into each stretch, past the corner
 AI_NAMES = ["Marta Vell", "Tobi Kranz", "Ines Rault", "Oskar Brenn", "Lena Falk",
             "Dario Pesce", "Yuki Amano", "Femi Adeyo"]
-AI_FACES = ["#c0392b", "#2c3e50", "#16a085", "#d35400", "#8e44ad", "#27ae60", "#f39c12",
-            "#2980b9"]
-PLAYER_FACES = ["#e67e22", "#16a085", "#8e44ad", "#d35400", "#2980b9"]  # the profile's avatars
+AI_FACES = len(make_ui_pictures.RIVALS)         # portraits ui/rival_N.png, one per name
+PLAYER_FACES = len(make_ui_pictures.AVATARS)    # the profile's portraits ui/avatar_N.png
 AI_BUSES = [("#8e1b1b", "#f5f5f5"), ("#1f2326", "#f5a623")]  # body, stripe
 COURSE = "#ff7a2f"
 MUTED = "#b8c7dd"
@@ -453,14 +453,11 @@ def cutscene():
 
 def opponent_panel():
     panel_path = "/Opponent/OpponentPanel"
-    faces = [node("avatar_%d" % k, [centered(0.5, 0.62, 180, 180), image(colour)],
-                  [label("label", str(k + 1), rect((0, 0), (1, 1)), 64)],
-                  active=False)
-             for k, colour in enumerate(PLAYER_FACES)]
-    rivals = [node("rival_%d" % k, [centered(0.5, 0.62, 180, 180), image(colour)],
-                   [label("label", "".join(w[0] for w in AI_NAMES[k].split()),
-                          rect((0, 0), (1, 1)), 60)], active=False)
-              for k, colour in enumerate(AI_FACES)]
+    portrait = lambda name, sprite: node(  # noqa: E731
+        name, [centered(0.5, 0.62, 180, 180),
+               {"class": "Image", "sprite": "ui/" + sprite, "color": "#ffffff"}], active=False)
+    faces = [portrait("avatar_%d" % k, "avatar_%d.png" % k) for k in range(PLAYER_FACES)]
+    rivals = [portrait("rival_%d" % k, "rival_%d.png" % k) for k in range(AI_FACES)]
     searching = {"class": "Animator", "states": [{"name": "searching", "duration": 0.9,
                                                   "loop": True}]}
     tween = {"class": "StateTween", "poses": [{"state": "searching", "pulse": 0.12}]}
@@ -472,9 +469,9 @@ def opponent_panel():
               "Versus": panel_path + "/Versus:Image",
               "contant": panel_path + "/Rival/Searching",
               "PlayerAvatar": [panel_path + "/You/avatar_%d:Image" % k
-                               for k in range(len(PLAYER_FACES))],
+                               for k in range(PLAYER_FACES)],
               "AIAvatar": [panel_path + "/Rival/rival_%d:Image" % k
-                           for k in range(len(AI_FACES))],
+                           for k in range(AI_FACES)],
               "AINames": AI_NAMES,
               "PlayerName": panel_path + "/You/name:Text",
               "AINameDisplay": panel_path + "/Rival/name:Text"}
@@ -519,9 +516,11 @@ def interface(reward):
         label("TimeCaption", "RACE TIME", centered(0.5, 0.87, 240, 30), 20, MUTED),
         # Every race pays the same prize, written here from the same figure as LevelReward.
         node("coins", [centered(0.88, 0.93, 200, 50), text(str(reward), 36, ACCENT)]),
+        lv.picture("coin", "icon_coins.png",
+                   rect((0.88, 0.93), (0.88, 0.93), (-120, -20), (-80, 20))),
         label("CoinsCaption", "PRIZE", centered(0.88, 0.87, 200, 30), 20, MUTED),
-        button("pause", "II", centered(0.05, 0.92, 80, 80), [g("paused_btn_pressed")],
-               extra=[{"class": "BackKey"}]),
+        lv.icon_button("pause", "icon_pause.png", centered(0.05, 0.92, 80, 80),
+                       [g("paused_btn_pressed")], extra=[{"class": "BackKey"}]),
     ], active=False)
     drive = node("ingame_panel", [full], [
         controls_inside(),

@@ -3,6 +3,7 @@
 
   icon_*.png     pause, sound and music on and off, settings, back, coins, lock, star
   avatar_N.png   the five driver portraits of the profile panel
+  rival_N.png    the eight portraits of the race's rivals
   bus_N.png      a picture of bus N of content/data/buses.json, drawn from the same boxes as
                  its glTF body (tools/make_models.py) at a three-quarter view from the front
 
@@ -297,6 +298,17 @@ AVATARS = [
     ("#d35400", "#c68642", "#2c2c2c", "cap", "#34495e"),
     ("#2980b9", "#e0ac69", "#7f8c8d", "bald", "#c0392b"),
 ]
+# The race's rivals, in the order of their names there (tools/make_race.py).
+RIVALS = [
+    ("#c0392b", "#f1c27d", "#c0392b", "long", "#2c3e50"),
+    ("#2c3e50", "#ffdbac", "#d9b36c", "short", "#16a085"),
+    ("#16a085", "#c68642", "#1b1b1b", "bun", "#f5a623"),
+    ("#d35400", "#e0ac69", "#3b2414", "cap", "#2980b9"),
+    ("#8e44ad", "#ffdbac", "#f0d58c", "long", "#c0392b"),
+    ("#27ae60", "#f1c27d", "#1b1b1b", "short", "#8e44ad"),
+    ("#f39c12", "#ffe0bd", "#1b1b1b", "bun", "#27ae60"),
+    ("#2980b9", "#8d5524", "#1b1b1b", "bald", "#f39c12"),
+]
 
 
 def avatar(tile, skin, hair, style, shirt):
@@ -423,6 +435,8 @@ def main():
         made.append(("icon_%s.png" % name, outlined(draw)))
     for k, a in enumerate(AVATARS):
         made.append(("avatar_%d.png" % k, avatar(*a)))
+    for k, a in enumerate(RIVALS):
+        made.append(("rival_%d.png" % k, avatar(*a)))
     for k, record in enumerate(bus_records()):
         made.append(("bus_%d.png" % k, bus_picture(record["model"])))
     for name, picture in made:
