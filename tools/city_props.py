@@ -12,8 +12,10 @@ import os
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROPS_FILE = os.path.join(ROOT, "content", "data", "city_props.json")
 
-SHIRTS = ["#c0392b", "#2980b9", "#27ae60", "#8e44ad", "#d35400", "#16a085", "#f1c40f"]
-TROUSERS = ["#2c3e50", "#34495e", "#5d4037", "#263238"]
+# The models of the pedestrians and the waypoint cars (content/data/models.json).
+WOMEN = ["person_1", "person_5"]
+MEN = ["person_0", "person_2", "person_3", "person_4"]
+CAR_MODELS = ["car_saloon", "car_hatchback", "car_van"]
 CAR_COLOURS = ["#d35400", "#8e44ad", "#27ae60", "#c0392b", "#2980b9", "#f39c12"]
 
 
@@ -116,13 +118,6 @@ def block_loop(kit, block, lane, radius, lit, clockwise):
     return [(x, z) for x, z, _ in pts], first, (ux, uz), (ax, az)
 
 
-def wheels(kit, spin):
-    return [kit.node("Wheel_%d" % k, [kit.shape("cylinder", (0.7, 0.3, 0.7), "#1a1a1a"),
-                                      {"class": "rotating", "yAngle": spin, "is_self": True}],
-                     pos=(x, 0.35, z), rot=(0, 0, 90))
-            for k, (x, z) in enumerate([(-0.9, 1.4), (0.9, 1.4), (-0.9, -1.4), (0.9, -1.4)])]
-
-
 def waypoint_car(kit, k, loop, start, colour, props):
     pts = loop
     route = []
@@ -135,13 +130,12 @@ def waypoint_car(kit, k, loop, start, colour, props):
         kit.box_collider((1.8, 1.4, 4.2), (0, 0.75, 0)),
         # Its volume ahead reaches up to the lights' arms and the cars in front.
         kit.box_collider((2, 8, 3), (0, 4, 3.8), trigger=True),
-        kit.shape("box", (1.8, 0.9, 4.2), colour, (0, 0.75, 0), "glossy"),
-        kit.shape("box", (1.6, 0.6, 2.0), "#1d2b3a", (0, 1.45, -0.3), "glossy"),
+        kit.model(CAR_MODELS[k % len(CAR_MODELS)], colour, "glossy"), kit.car_looks(),
         {"class": "moving_car", "drons_moves_point": ["../Route_%d/W%d" % (k, w)
                                                       for w in range(len(pts))],
          "start_point": start, "explosion_particle": cars["explosion"],
          "explosion_sound": cars["explosion_sound"]},
-        {"class": "AudioSource"}], wheels(kit, 14), tag="car",
+        {"class": "AudioSource"}], tag="car",
         pos=(pts[start][0], 0, pts[start][1]))
     return [kit.node("Route_%d" % k, children=route), car]
 
@@ -188,28 +182,17 @@ def traffic_light(kit, k, lane_point, ahead, block_centre, lighting_time):
 # --- Pedestrians -----------------------------------------------------------------------------
 
 def figure(kit, k, female):
-    shirt = SHIRTS[k % len(SHIRTS)]
-    legs = TROUSERS[k % len(TROUSERS)] if not female else "#7b3f61"
-
-    def limb(name, x, swing):
-        return kit.node(name, [
-            kit.shape("box", (0.16, 0.88, 0.18), legs, (0, -0.44, 0)),
-            {"class": "Animator", "states": [{"name": "stride", "duration": 0.9, "loop": True}]},
-            {"class": "StateTween", "poses": [{"state": "stride", "turn": [swing, 0, 0],
-                                               "round_trip": True}]}], pos=(x, 0.9, 0))
-
+    # A person model (tools/make_models.py) whose limbs swing as it walks.
+    people = WOMEN if female else MEN
     return kit.node("Figure", [
-        kit.shape("box", (0.44, 0.72, 0.26), shirt, (0, 1.27, 0)),
-        kit.shape("box", (0.5, 0.12, 0.28), shirt, (0, 1.6, 0)),
-        kit.shape("sphere", (0.26, 0.28, 0.26), "#e0b090", (0, 1.8, 0)),
+        kit.model(people[k % len(people)]), {"class": "PersonLooks"},
         # Walks until "Die": then it falls on its back. Shown again, it starts walking anew.
         {"class": "Animator", "states": [{"name": "walk", "duration": 0.9, "loop": True},
                                          {"name": "die", "duration": 0.5}],
          "parameters": [{"name": "Die"}],
          "transitions": [{"from": "walk", "to": "die", "param": "Die"}]},
         {"class": "StateTween", "poses": [{"state": "die", "turn": [-84, 0, 0],
-                                           "move": [0, 0.15, 0]}]}],
-        [limb("LegLeft", -0.11, 32), limb("LegRight", 0.11, -32)])
+                                           "move": [0, 0.15, 0]}]}])
 
 
 def pedestrian(kit, k, path_points, loop, speed, start):
@@ -270,20 +253,18 @@ def police_car(kit, k, block, speed):
     car = kit.node("Police_%d" % k, [
         {"class": "Rigidbody", "mass": 1400, "is_kinematic": True},
         kit.box_collider((1.8, 1.5, 4.4), (0, 0.75, 0)),
-        kit.shape("box", (1.8, 0.9, 4.4), "#f4f6f8", (0, 0.75, 0), "glossy"),
-        kit.shape("box", (1.82, 0.3, 2.0), "#1b2a4a", (0, 0.75, 0)),
-        kit.shape("box", (1.6, 0.6, 2.2), "#1d2b3a", (0, 1.45, -0.2), "glossy"),
-        kit.shape("box", (1.2, 0.12, 0.35), "#222222", (0, 1.8, -0.2)),
+        kit.model("car_police", "#ffffff", "glossy"), kit.car_looks(),
         {"class": "PathFollower", "path": "../PoliceLane_%d" % k, "speed": speed},
         {"class": "police_siran", "red": "Red", "blue": "Blue"},
         {"class": "AudioSource", "clip": "siren", "loop": True, "play_on_awake": True,
          "volume": 0}],
-        [kit.node("Red", [kit.shape("box", (0.55, 0.2, 0.3), "#ff2020", (-0.3, 1.9, -0.2),
+        # The lamp bar's two halves on the model's roof.
+        [kit.node("Red", [kit.shape("box", (0.55, 0.18, 0.3), "#ff2020", (-0.3, 1.62, -0.3),
                                     "emissive")]),
-         kit.node("Blue", [kit.shape("box", (0.55, 0.2, 0.3), "#2060ff", (0.3, 1.9, -0.2),
+         kit.node("Blue", [kit.shape("box", (0.55, 0.18, 0.3), "#2060ff", (0.3, 1.62, -0.3),
                                      "emissive")], active=False),
          kit.node("StopZone", [kit.box_collider((3, 2, 8), (0, 1, 0), trigger=True),
-                               {"class": "stop_me"}], pos=(0, 0, 6.5))] + wheels(kit, 12),
+                               {"class": "stop_me"}], pos=(0, 0, 6.5))],
         tag="car", pos=(pts[0][0], 0, pts[0][1]))
     return [lane_node, car]
 

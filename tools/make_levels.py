@@ -240,6 +240,10 @@ def player_bus(number, record, weather):
         box_collider((3, 4, 3.5), door, trigger=True),
         controller,
         {"class": "BusRecovery"},
+        # The model's wheels, doors, lamps and lean follow the driving and the stops.
+        {"class": "VehicleLooks", "wheel_radius": make_models.BUS_WHEEL_RADIUS,
+         "wheelbase": num(make_models.BUS_WHEELS[0][1] - make_models.BUS_WHEELS[2][1]),
+         "doors": make_models.bus_doors(record["model"])},
         # Before PassengrPath, which retags the passenger it boards.
         {"class": "BusSounds", "effects": "All Audio Sources/Effects:AudioSource",
          "chatter": "All Audio Sources/Chatter:AudioSource"},
@@ -342,7 +346,7 @@ def city(weather, seed, edge=18):
 
 # --- Levels ----------------------------------------------------------------------------------
 
-def passenger(k, colours):
+def passenger(k, people):
     anim = {"class": "Animator",
             "states": [{"name": "idle", "duration": 1, "loop": True},
                        {"name": "walking", "duration": 0.8, "loop": True}],
@@ -350,8 +354,7 @@ def passenger(k, colours):
             "transitions": [{"from": "idle", "to": "walking", "param": "walking", "when": True},
                             {"from": "walking", "to": "idle", "param": "walking", "when": False}]}
     return node("Passenger_%d" % k, [
-        shape("capsule", (0.55, 1.75, 0.55), colours[k % len(colours)], (0, 0.88, 0)),
-        shape("sphere", (0.32, 0.32, 0.32), "#e0b090", (0, 1.85, 0)),
+        model(people[k % len(people)]), {"class": "PersonLooks"},
         {"class": "passangerMovement", "bag": ["Bag0", "Bag1"], "movementSpeed": 2},
         anim,
         {"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
@@ -428,7 +431,7 @@ def traffic_car(k, block, speed, clockwise, colour):
     car = node("Car_%d" % k, [
         {"class": "Rigidbody", "mass": 1200, "is_kinematic": True},
         box_collider((1.8, 1.5, 4.2), (0, 0.75, 0)),
-        model(TRAFFIC_MODELS[k % len(TRAFFIC_MODELS)], colour, "glossy"),
+        model(TRAFFIC_MODELS[k % len(TRAFFIC_MODELS)], colour, "glossy"), car_looks(),
         {"class": "PathFollower", "path": "../Lane_%d" % k, "speed": speed}],
         [node("StopZone", [box_collider((3, 2, 8), (0, 1, 0), trigger=True),
                            {"class": "stop_me"}], pos=(0, 0, 6.5))],
@@ -436,10 +439,16 @@ def traffic_car(k, block, speed, clockwise, colour):
     return [lane, car]
 
 
+def car_looks():
+    """A traffic car's wheels, lean and brake lamps following how it moves on its path."""
+    return {"class": "VehicleLooks", "wheel_radius": make_models.CAR_WHEEL_RADIUS,
+            "wheelbase": 2.7, "doors": 0}
+
+
 CAR_COLOURS = ["#e74c3c", "#3498db", "#ecf0f1", "#2c3e50", "#f1c40f", "#95a5a6", "#16a085"]
 # The traffic's cars in turn (the taxi keeps its own yellow: its colour is left white).
 TRAFFIC_MODELS = ["car_hatchback", "car_saloon", "car_van"]
-PEOPLE = ["#2980b9", "#c0392b", "#27ae60", "#8e44ad", "#d35400"]
+PEOPLE = ["person_%d" % k for k in range(6)]  # their models, in turn
 
 
 def route_of(row):

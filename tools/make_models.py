@@ -87,6 +87,12 @@ def wheel(name, centre, radius, width, parent_origin):
     return n
 
 
+def bus_doors(kind):
+    """How many doors the bus has on its right side (door_0 at the front)."""
+    k = KINDS[kind]
+    return 1 if k.get("tall_windows") else 3 if k.get("joint") else 2
+
+
 def bus(kind):
     k = KINDS[kind]
     root = Node(kind)
@@ -135,6 +141,7 @@ def bus(kind):
         doors.append(back + 3.0)
     if k.get("tall_windows"):
         doors = [cab_front - 1.1]
+    assert len(doors) == bus_doors(kind)
     for n, z in enumerate(doors):
         b.box((WIDTH / 2 + 0.01, BOTTOM + door_h / 2 + 0.05, z), (0.02, door_h, 1.12), "#10161c")
         for leaf, edge in (("a", 1), ("b", -1)):
@@ -627,9 +634,14 @@ def showcase(names):
         step = spacing[kind]
         for k, name in enumerate(rows[kind]):
             x = (k - (len(rows[kind]) - 1) / 2) * step
-            objects.append({"name": name, "position": [x, 0, z], "components": [
-                {"class": "Shape", "kind": "model", "model": "models/%s.gltf" % name,
-                 "color": "#ffffff", "material": "glossy" if kind in ("bus", "car") else "matte"}]})
+            comps = [{"class": "Shape", "kind": "model", "model": "models/%s.gltf" % name,
+                      "color": "#ffffff", "material": "glossy" if kind in ("bus", "car") else "matte"}]
+            # With their looks, so a script can open the doors or walk a person.
+            if kind == "bus":
+                comps.append({"class": "VehicleLooks", "doors": bus_doors(name)})
+            elif kind == "person":
+                comps.append({"class": "PersonLooks"})
+            objects.append({"name": name, "position": [x, 0, z], "components": comps})
         # A place to look at the row from: a script moves the camera there.
         dist = {"bus": 22, "car": 12, "person": 5, "other": 14, "building": 70}[kind]
         objects.append({"name": "View_" + kind, "position": [-dist * 0.35, dist * 0.3, z - dist],
@@ -638,7 +650,7 @@ def showcase(names):
         near = {"bus": 9, "car": 4, "person": 2.6, "other": 6, "building": 30}[kind]
         x0 = -(len(rows[kind]) - 1) / 2 * step
         objects.append({"name": "Close_" + kind,
-                        "position": [x0 + near * 0.8, near * 0.45, z + near * 0.9],
+                        "position": [x0 + near * 0.8, max(near * 0.45, 1.7), z + near * 0.9],
                         "rotation": [18, 222, 0]})
         objects.append({"name": "Front_" + kind, "position": [0, dist * 0.25, z + dist * 1.2],
                         "rotation": [10, 180, 0]})

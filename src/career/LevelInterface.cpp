@@ -4,6 +4,7 @@
 #include "core/SavedKeys.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/vehicle/VehicleLooks.h"
 
 LevelInterface* level_interface(std::string_view class_name) {
     const engine::ClassInfo* info = engine::Registry::global().find(class_name);
@@ -37,6 +38,11 @@ void freeze(engine::Object* object, bool frozen) {
         body->set_kinematic(frozen);
     else
         logging::debug("freeze: ", object->name(), " has no body");
+}
+
+void open_doors(engine::Object* bus, bool open) {
+    if (!bus) return;
+    if (auto* looks = bus->get_component<engine::VehicleLooks>()) looks->doors_open = open;
 }
 
 void set_shown(const engine::ObjRef& object, bool on) {

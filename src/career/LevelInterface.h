@@ -30,5 +30,7 @@ void show_controls(int mode, bool on);
 int saved_mode();
 // Makes the body of an object kinematic (frozen) or not (released); no body, no change.
 void freeze(engine::Object* object, bool frozen);
+// Opens or shuts the bus's doors (its VehicleLooks), while it stands at a stop.
+void open_doors(engine::Object* bus, bool open);
 // Shows or hides an object that may be absent.
 void set_shown(const engine::ObjRef& object, bool on);

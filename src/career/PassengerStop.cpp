@@ -21,6 +21,7 @@ void PassengerStop::on_trigger_enter(engine::Object& other) {
         }
     }
     freeze(engine::engine().find_with_tag("Player"), false);
+    open_doors(engine::engine().find_with_tag("Player"), false);
     route->set_all_picksupPoints();
 }
 

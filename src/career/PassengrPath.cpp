@@ -36,6 +36,7 @@ void PassengrPath::board(engine::Object& passenger) {
     if (last) last->hide_bags();
     passenger.set_tag("Untagged");
     freeze(&object(), false);
+    open_doors(&object(), false);
     stop_cycle::show_game_time(true);
     GameStarter* starter = GameStarter::instance.get();
     if (starter) {

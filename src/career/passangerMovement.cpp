@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "LevelInterface.h"
+#include "platform/visual/PersonLooks.h"
 
 engine::CompRef<passangerMovement> passangerMovement::instance;
 
@@ -17,6 +18,17 @@ void passangerMovement::on_frame() {
     walk_to(target, movementSpeed, dt);
     walk_to(target1, kPace1, dt);
     walk_to(target2, kPace2, dt);
+    // Close to the bus it walks to, the passenger steps up into it.
+    if (auto* looks = object().get_component<engine::PersonLooks>()) {
+        bool near_bus = false;
+        for (const engine::ObjRef* goal : {&target, &target1, &target2}) {
+            engine::Object* g = goal->get();
+            if (!g || !g->parent() || g->parent()->tag() != "Player") continue;
+            engine::Vec3 d = g->position() - object().position();
+            near_bus = near_bus || d.x * d.x + d.z * d.z < kBoardingReach * kBoardingReach;
+        }
+        looks->boarding = near_bus;
+    }
 }
 
 void passangerMovement::walk_to(const engine::ObjRef& goal, float pace, float dt) {

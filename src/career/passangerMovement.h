@@ -17,6 +17,8 @@ class passangerMovement : public engine::Component {
 
     static constexpr float kPace1 = 0.55f;
     static constexpr float kPace2 = 0.45f;
+    // Within this many metres of a target on the bus, the passenger steps up into it.
+    static constexpr float kBoardingReach = 1.8f;
 
     void on_activate() override;
     void on_frame() override;

@@ -74,6 +74,7 @@ void passangercontroller::pickupcontrols(engine::Object* bus) {
     stop_cycle::show_game_time(false);
     fade();
     freeze(bus, true);
+    open_doors(bus, true);
     int mode = saved_mode();
     show_controls(mode, false);
     route->off_all_Passangers();
@@ -111,6 +112,7 @@ void passangercontroller::dropcontrols(engine::Object* bus) {
     }
     stop_cycle::show_game_time(false);
     freeze(bus, true);
+    open_doors(bus, true);
     show_controls(saved_mode(), false);
     fade();
     engine::Object* spot = dropposition.get();
@@ -154,6 +156,7 @@ void passangercontroller::finishcontrols(engine::Object* bus) {
     stop_cycle::show_game_time(false);
     schedule("GameCompleted", 0.5f);
     freeze(bus, true);
+    open_doors(bus, true);
 }
 
 void passangercontroller::GameCompleted() {

@@ -1,5 +1,6 @@
 #include "BusSounds.h"
 #include "Vehicle.h"
+#include "VehicleLooks.h"
 
 void register_vehicle_classes(engine::Registry& registry) {
     using namespace engine;
@@ -9,4 +10,5 @@ void register_vehicle_classes(engine::Registry& registry) {
     registry.add<RoadGraph>("RoadGraph");
     registry.add<Autopilot>("Autopilot");
     registry.add<BusSounds>("BusSounds");
+    registry.add<VehicleLooks>("VehicleLooks");
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PersonLooks.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Ui.h"
@@ -130,6 +131,7 @@ void register_visual_classes(Registry& registry) {
     registry.add<Environment>("Environment");
     registry.add<PanelSwitch>("PanelSwitch");
     registry.add<StateTween>("StateTween");
+    registry.add<PersonLooks>("PersonLooks");
 }
 
 }  // namespace engine
