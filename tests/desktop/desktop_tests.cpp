@@ -48,15 +48,17 @@ class DesktopTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { register_all_classes(); }
 
-    // `audio` becomes the new engine's backend before the scene is built.
-    Engine& make(json objects, AudioBackend* audio = nullptr) {
-        Content content;
+    // `audio` becomes the new engine's backend before the scene is built. With `game_files` the
+    // scene sits among the game's content (its pictures, fonts and models can be read).
+    Engine& make(json objects, AudioBackend* audio = nullptr, bool game_files = false) {
+        Content content =
+            game_files ? Content(std::filesystem::path(ZORVANE_CONTENT_DIR)) : Content();
         content.add_scene("test", {{"name", "test"}, {"objects", objects}}, true);
         eng_.reset();
         store_ = ProgressStore::in_memory();
         eng_ = std::make_unique<Engine>(std::move(content), *store_);
         if (audio) set_audio_backend(*eng_, audio);
-        EXPECT_TRUE(eng_->load_scene_now(0));
+        EXPECT_TRUE(eng_->load_scene_now("test"));
         return *eng_;
     }
     Object* find(const std::string& path) { return eng_->scene().find(path); }
@@ -174,9 +176,9 @@ TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
 
 TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
     for (const char* name :
-         {"click", "crash", "cry_female", "cry_male", "horn", "horn_3", "engine", "siren",
-          "searching", "found", "music", "music_2", "music_6", "brake", "brake_release",
-          "door_open", "door_close", "board", "indicator", "chatter"}) {
+         {"click",         "crash",     "cry_female", "cry_male", "horn",      "horn_3",  "engine",
+          "siren",         "searching", "found",      "music",    "music_2",   "music_6", "brake",
+          "brake_release", "door_open", "door_close", "board",    "indicator", "chatter"}) {
         auto s = render::synthesize_clip(name);
         ASSERT_FALSE(s.empty()) << name;
         ASSERT_EQ(s.size() % 2, 0u) << name;
@@ -444,24 +446,40 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
     ASSERT_NE(context, nullptr) << SDL_GetError();
     {
         // A green lamp straight ahead of the camera on a blue sky, a red button at the left.
-        make(json::array(
-            {{{"name", "cam"},
-              {"tag", "MainCamera"},
-              {"components", json::array({{{"class", "Camera"}, {"background", "#0000ff"}}})}},
-             {{"name", "lamp"},
-              {"position", {0, 0, 5}},
-              {"components", json::array({{{"class", "Shape"},
-                                           {"size", {2, 2, 2}},
-                                           {"color", "#00ff00"},
-                                           {"material", "emissive"}}})}},
-             {{"name", "UI"},
-              {"components", json::array({{{"class", "Canvas"}}})},
-              {"children",
-               json::array({{{"name", "red"},
-                             {"components", json::array({rect({0, 0.5, 0}, {0, 0.5, 0},
-                                                              {0, -100, 0}, {200, 100, 0}),
-                                                         {{"class", "Image"}, {"color", "#ff0000"}},
-                                                         {{"class", "Button"}}})}}})}}}));
+        make(
+            json::array(
+                {{{"name", "cam"},
+                  {"tag", "MainCamera"},
+                  {"components", json::array({{{"class", "Camera"}, {"background", "#0000ff"}}})}},
+                 {{"name", "lamp"},
+                  {"position", {0, 0, 5}},
+                  {"components", json::array({{{"class", "Shape"},
+                                               {"size", {2, 2, 2}},
+                                               {"color", "#00ff00"},
+                                               {"material", "emissive"}}})}},
+                 {{"name", "UI"},
+                  {"components", json::array({{{"class", "Canvas"}}})},
+                  {"children",
+                   json::array(
+                       {{{"name", "red"},
+                         {"components",
+                          json::array({rect({0, 0.5, 0}, {0, 0.5, 0}, {0, -100, 0}, {200, 100, 0}),
+                                       {{"class", "Image"}, {"color", "#ff0000"}},
+                                       {{"class", "Button"}}})}},
+                        // A picture from the game's files, and one that is not there.
+                        {{"name", "star"},
+                         {"components",
+                          json::array({rect({1, 0.5, 0}, {1, 0.5, 0}, {-320, -160, 0}, {0, 160, 0}),
+                                       {{"class", "Image"},
+                                        {"sprite", "ui/icon_star.png"},
+                                        {"color", "#ffffff"}}})}},
+                        {{"name", "gone"},
+                         {"components",
+                          json::array({rect({1, 0, 0}, {1, 0, 0}, {-160, 0, 0}, {0, 120, 0}),
+                                       {{"class", "Image"},
+                                        {"sprite", "ui/no_such.png"},
+                                        {"color", "#ff00ff"}}})}}})}}}),
+            nullptr, true);
         render::Renderer renderer(std::string(ZORVANE_CONTENT_DIR) + "/fonts", gles);
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         auto pixel = [](int x, int y) {
@@ -472,6 +490,14 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));   // the lamp
         EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 255}));  // the sky
         EXPECT_EQ(pixel(20, 90), (std::vector<int>{255, 0, 0}));    // the button
+        // The star's gold in its middle, the sky through its see-through corner, and the missing
+        // picture drawn as its colour.
+        auto star = pixel(280, 88);
+        EXPECT_GT(star[0], 200);
+        EXPECT_GT(star[1], 140);
+        EXPECT_LT(star[2], 90);
+        EXPECT_EQ(pixel(242, 128), (std::vector<int>{0, 0, 255}));
+        EXPECT_EQ(pixel(300, 10), (std::vector<int>{255, 0, 255}));
         // Held down, the button darkens.
         renderer.draw(eng_->scene(), 320, 180, find("/UI/red"), nullptr);
         EXPECT_LT(pixel(20, 90)[0], 220);

@@ -13,6 +13,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/log/Log.h"
 #include "platform/model/ModelFile.h"
+#include "platform/picture/Picture.h"
 #include "platform/ui/Ui.h"
 #include "platform/visual/Visual.h"
 
@@ -406,8 +407,9 @@ int loc(unsigned program, const char* name) {
 bool hides_everything(const UiItem& item, int width, int height) {
     auto* img = item.object->get_component<engine::Image>();
     return !item.clipped && img && img->enabled() && img->color.a >= 1 && img->sprite != "circle" &&
-           (!img->filled || img->fill() >= 1) && item.rect.x <= 0 && item.rect.y <= 0 &&
-           item.rect.x + item.rect.w >= width && item.rect.y + item.rect.h >= height;
+           !picture::is_picture_file(img->sprite) && (!img->filled || img->fill() >= 1) &&
+           item.rect.x <= 0 && item.rect.y <= 0 && item.rect.x + item.rect.w >= width &&
+           item.rect.y + item.rect.h >= height;
 }
 
 Color tinted(Color c, float k) {
@@ -598,6 +600,8 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
 }
 
 Renderer::~Renderer() {
+    for (auto& [path, texture] : sprites_)
+        if (texture) glDeleteTextures(1, &texture);
     for (auto& [key, t] : text_cache_) glDeleteTextures(1, &t.texture);
     fonts_.reset();
     for (auto& [path, mm] : models_) {
@@ -1385,6 +1389,50 @@ Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, i
     return &(text_cache_[key] = t);
 }
 
+unsigned Renderer::sprite_texture(const std::string& path) {
+    if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
+    unsigned& texture = sprites_[path];
+    const engine::ContentSource* source = engine::engine().content().source();
+    std::string error = "no content files to read it from";
+    std::optional<picture::Picture> p;
+    if (source) p = picture::read_picture(*source, path, error);
+    if (!p) {
+        logging::warn("picture \"", path, "\" is drawn as its colour: ", error);
+        return texture = 0;
+    }
+    // See-through pixels take the colour of a neighbour that is not, so filtering at a picture's
+    // edge blends towards its own colour rather than towards black.
+    auto& px = p->rgba;
+    const int w = p->width, h = p->height;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::uint8_t> before = px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                size_t i = (static_cast<size_t>(y) * w + x) * 4;
+                if (before[i + 3] != 0) continue;
+                for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                    size_t j = (static_cast<size_t>(ny) * w + nx) * 4;
+                    if (before[j + 3] == 0) continue;
+                    px[i] = before[j], px[i + 1] = before[j + 1], px[i + 2] = before[j + 2];
+                    break;
+                }
+            }
+    }
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    // Pictures are drawn at many sizes: mipmaps keep them smooth when shrunk.
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
 void Renderer::sweep_text_cache() {
     // Texts not drawn for a second or so (changing timers, scores) give their textures back.
     for (auto it = text_cache_.begin(); it != text_cache_.end();) {
@@ -1466,7 +1514,10 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
             float r = img->sprite == "circle"   ? std::min(item.rect.w, item.rect.h) / 2
                       : img->sprite == "square" ? 0
                                                 : radius;
-            draw_rect(item.rect, c, r, img->filled ? img->fill() : 1);
+            // A picture is drawn tinted by the colour (white shows it as it is).
+            unsigned texture =
+                picture::is_picture_file(img->sprite) ? sprite_texture(img->sprite) : 0;
+            draw_rect(item.rect, c, texture ? 0 : r, img->filled ? img->fill() : 1, texture);
         }
         if (auto* entry = o.get_component<engine::TextEntry>(); entry && entry->enabled()) {
             bool has_focus = &o == focused;

@@ -106,6 +106,9 @@ class Renderer {
     // Draws the queued pieces in order, leaving out what later opaque ones hide.
     void flush_pieces();
     void issue(const Piece& piece, const Edges& e);
+    // The texture of an interface picture ("ui/coins.png"), read on first use; 0 when it is
+    // missing or broken (logged once: the image then draws as its colour).
+    unsigned sprite_texture(const std::string& path);
     void draw_text(const std::string& text, const Rect& r, float px, const engine::Color& color,
                    const std::string& align, bool bold);
     TextTexture* text_texture(const std::string& text, int px, int wrap, bool bold, int align);
@@ -146,6 +149,7 @@ class Renderer {
     struct Fonts;
     std::unique_ptr<Fonts> fonts_;
     std::map<std::string, TextTexture> text_cache_;
+    std::map<std::string, unsigned> sprites_;
     std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
     // The last camera's view in this scene. When every camera goes away (the chase camera rides
     // on a bus that a level result hides) the world is still drawn from where it last looked.
