@@ -158,12 +158,6 @@ def traffic_light(kit, k, lane_point, ahead, block_centre, lighting_time):
     side = 1 if (mx - pole[0]) * right[0] + (mz - pole[1]) * right[1] > 0 else -1
     arm_x = side * reach
     lamps = [("Red", "#ff2a1a", 6.15), ("Yellow", "#ffc21a", 5.35), ("Green", "#2aff5a", 4.55)]
-    head = [kit.shape("box", (1.0, 2.6, 0.5), "#1c1f24", (arm_x, 5.35, 0))]
-    # Square lamps: a box is a dozen triangles, a sphere hundreds, and the window draws them all.
-    # Lamps on both faces of the head: the cars see one side, the bus often the other.
-    head += [kit.shape("box", (0.62, 0.62, 0.1), dark, (arm_x, y, face * 0.27))
-             for (_n, _c, y), dark in zip(lamps, ["#4a1512", "#4a3a10", "#123f1c"])
-             for face in (1, -1)]
     children = [kit.node(name, [kit.shape("box", (0.66, 0.66, 0.12), colour,
                                           (arm_x, y, face * 0.3), "emissive")
                                 for face in (1, -1)], active=name == "Green")
@@ -171,11 +165,14 @@ def traffic_light(kit, k, lane_point, ahead, block_centre, lighting_time):
     children.append(kit.node("StopLine", [
         {"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
         kit.box_collider((2.5, 1, 2.5), (0, 7, 0))], tag="car", pos=(arm_x, 0, 0)))
+    # The housing with its dark lenses on both faces (the cars see one side, the bus often the
+    # other); the lit lamps are boxes just in front of them.
+    children.append(kit.node("Head", [kit.model("traffic_light_head")], pos=(arm_x, 5.35, 0)))
     return kit.node("TrafficLight_%d" % k, [
         kit.shape("cylinder", (0.35, 6.8, 0.35), "#3b3f45", (0, 3.4, 0)),
-        kit.shape("box", (reach + 0.3, 0.3, 0.3), "#3b3f45", (side * reach / 2, 6.75, 0))] + head +
-        [{"class": "trafic_light", "lighting_time": lighting_time, "green_light": "Green",
-          "yellow_light": "Yellow", "red_light": "Red"}],
+        kit.shape("box", (reach + 0.3, 0.3, 0.3), "#3b3f45", (side * reach / 2, 6.75, 0)),
+        {"class": "trafic_light", "lighting_time": lighting_time, "green_light": "Green",
+         "yellow_light": "Yellow", "red_light": "Red"}],
         children, pos=(pole[0], 0, pole[1]), rot=(0, heading, 0))
 
 
