@@ -21,6 +21,7 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kMaxSpringStep = 1.0f / 60;
 constexpr float kStartLookAlong = 40;  // metres of the route the start view looks along
+constexpr float kJumpMetres = 60;      // farther than the spring ever lags: the bus was moved
 
 engine::Vec3 along(float yaw) {
     return {std::sin(yaw), 0, std::cos(yaw)};
@@ -86,6 +87,7 @@ float ChaseCamera::start_yaw(const engine::Object& bus) const {
 
 void ChaseCamera::next_view() {
     view = static_cast<ChaseView>((static_cast<int>(view) + 1) % 3);
+    view_changed_ = true;
 }
 
 void ChaseCamera::on_frame() {
@@ -137,6 +139,9 @@ void ChaseCamera::place(float dt) {
         view == ChaseView::top ? pivot - dir * top_distance + engine::Vec3{0, top_height, 0}
                                : pivot - dir * follow_distance + engine::Vec3{0, follow_height, 0};
 
+    // A bus put back on the road far away, or a new view picked while paused: there at once.
+    if ((wanted - position_).length() > kJumpMetres || (view_changed_ && dt <= 0)) snap = true;
+    view_changed_ = false;
     if (snap) {
         position_ = wanted;
         velocity_ = {};

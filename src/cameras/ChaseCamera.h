@@ -6,13 +6,14 @@
 //   chase  behind and above the bus on a spring: it lags a little when the bus turns, swings round
 //          to look back along the way while the bus reverses, and pulls in along its boom rather
 //          than enter a wall (a ball of `radius` swept from the bus through the static colliders);
-//   cab    the driver's seat, looking ahead through the windscreen;
+//   cab    just ahead of the windscreen, looking down the road;
 //   top    high above the bus, looking down on it and its surroundings.
 //
 // Until the bus first moves, the chase view stands behind the bus looking along the road toward
 // the level's first goal (the open stop, or a parking level's bay), so the start shows the bus
-// and the way to go; the spring then sweeps it round behind the bus. Nothing moves while the game
-// is paused.
+// and the way to go; the spring then sweeps it round behind the bus. The spring stands still while
+// the game is paused (a view picked then is taken at once), and a bus put back on the road far
+// away is followed there at once.
 
 #include <cstdint>
 
@@ -67,6 +68,7 @@ class ChaseCamera : public engine::Component {
     void place(float dt);
     float start_yaw(const engine::Object& bus) const;
     bool placed_ = false;
+    bool view_changed_ = false;
     float yaw_ = 0;  // the boom's heading, radians (0 looks along +z)
     engine::Vec3 position_;
     engine::Vec3 velocity_;

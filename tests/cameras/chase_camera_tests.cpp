@@ -140,4 +140,26 @@ TEST_F(ChaseCameraTest, TheKeyAndTheButtonCycleChaseCabTopAndBack) {
     EXPECT_LT(dot(eye() - bus_->position(), bus_forward()), -10);
 }
 
+TEST_F(ChaseCameraTest, ABusPutFarAwayIsFollowedThereAtOnceAndPausedTheSpringStandsStill) {
+    open();
+    const Vec3 before = eye();
+    eng_->set_time_scale(0);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(eye(), before);
+    // A view picked while paused is taken at once.
+    camera_->next_view();
+    camera_->next_view();
+    frame();
+    EXPECT_GT(eye().y, 30);
+    camera_->next_view();
+    frame();
+    eng_->set_time_scale(1);
+    drive({0.5f, 0, 0}, 2, [] {});
+    ASSERT_FALSE(camera_->holding_start);
+    bus_->set_position({300, 0, 200});
+    frame();
+    EXPECT_GT(bus_->position().x, 290);
+    EXPECT_LT(distance(eye(), bus_->position()), 20);
+}
+
 }  // namespace
