@@ -320,6 +320,12 @@ def city(weather, seed, edge=18):
                      # Mid-side, in front of the buildings: clear of the corners the bus cuts
                      # and of the pavement it crosses in a U-turn.
                      for n, (dx, dz) in enumerate([(-1, 0), (1, 0), (0, -1), (0, 1)])]
+            # A bench beside each lamp, looking out at the street.
+            lamps += [node("Bench_%d" % n, [model("bench")],
+                           pos=(dx * (inner / 2 - 11) + dz * 2.5, 0.32,
+                                dz * (inner / 2 - 11) - dx * 2.5),
+                           rot=(0, 90 * dx if dx else (0 if dz > 0 else 180), 0))
+                      for n, (dx, dz) in enumerate([(-1, 0), (1, 0), (0, -1), (0, 1)])]
             blocks.append(node("Block_%d_%d" % (i, j), [
                 shape("box", (inner, 0.25, inner), weather["kerb"], (0, 0.125, 0)),
                 shape("box", (inner - 1, 0.3, inner - 1), weather["pavement"], (0, 0.15, 0)),
