@@ -609,7 +609,8 @@ def controls():
         "class": "MobileControlScheme", "accelerate_button": "Accelerate", "brake_button": "Brake",
         "hand_brake_button": "HandBrake",
         "steer_buttons": "Steer", "steer_left_button": "Steer/Left",
-        "steer_right_button": "Steer/Right", "steering_wheel": "Wheel", "joystick": "Joystick"}], [
+        "steer_right_button": "Steer/Right", "steering_wheel": "Wheel", "joystick": "Joystick"},
+        {"class": "DriveSettings"}], [
         node("Accelerate", [centered(0.93, 0.18, 120, 180), image("#27ae60cc")],
              [label("label", "GO", rect((0, 0), (1, 1)), 30)]),
         node("Brake", [centered(0.82, 0.14, 120, 120), image("#c0392bcc")],

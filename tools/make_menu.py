@@ -644,9 +644,12 @@ def level_grid(panel_name, cls, title, press_op, play_name, reward_note, reward_
     ])
 
 
+ROW_HALF = 0.06  # half a settings row's height, as a share of the panel's
+
+
 def audio_row(name, caption, y, op, icon):
     bar = name + "_bar"
-    return node(name, [rect((0.08, y - 0.08), (0.92, y + 0.08))], [
+    return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF))], [
         picture("icon", icon, rect((0, 0.5), (0, 0.5), (0, -24), (48, 24))),
         label("caption", caption, rect((0, 0), (0.25, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
         button("softer", "-", rect((0.27, 0.1), (0.37, 0.9)), [menu_op(op, 0)], PANEL_DARK, 40),
@@ -656,32 +659,64 @@ def audio_row(name, caption, y, op, icon):
     ])
 
 
+def sensitivity_row(name, caption, y, key):
+    """Like an audio row, for a saved sensitivity: the row's own SensitivitySetting steps it and
+    shows it on the bar, with its value written over the bar."""
+    path = "/Canvas/setting_panel/" + name
+    step = lambda up: bind(path, "SensitivitySetting", "step", up)  # noqa: E731
+    setting = {"class": "SensitivitySetting", "key": key, "bar": "bar_back/bar:Image",
+               "value_txt": "bar_back/value:Text"}
+    return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF)), setting], [
+        label("caption", caption, rect((0, 0), (0.25, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
+        button("softer", "-", rect((0.27, 0.1), (0.37, 0.9)), [step(0)], PANEL_DARK, 40),
+        node("bar_back", [rect((0.4, 0.2), (0.86, 0.8)), image(PANEL_DARK)], [
+            node("bar", [rect((0, 0), (1, 1), (3, 3), (-3, -3)), image(PRIMARY, True, 0.33)]),
+            label("value", "1.00", rect((0, 0), (1, 1)), 24)]),
+        button("louder", "+", rect((0.89, 0.1), (0.99, 0.9)), [step(1)], PANEL_DARK, 40),
+    ])
+
+
 def settings():
     # Tall enough to cover the main panel's column, which stays shown behind it.
     return panel("setting_panel", rect((0.5, 0), (0.5, 1), (-380, 86), (380, -TOP - 10)), PANEL, [
         label("title", "Settings", rect((0, 1), (1, 1), (0, -80), (0, -16)), 44, ACCENT),
-        audio_row("sound", "Sound", 0.66, "sound_btn_pressed", "icon_sound_on.png"),
-        audio_row("music", "Music", 0.44, "music_btn_pressed", "icon_music_on.png"),
-        node("controls", [centered(0.3, 0.16, 260, 70), image(PRIMARY),
+        audio_row("sound", "Sound", 0.7, "sound_btn_pressed", "icon_sound_on.png"),
+        audio_row("music", "Music", 0.56, "music_btn_pressed", "icon_music_on.png"),
+        sensitivity_row("steering", "Steering", 0.42, "steering_sensitivity"),
+        sensitivity_row("tilt", "Tilt", 0.28, "tilt_sensitivity"),
+        node("controls", [centered(0.3, 0.1, 260, 64), image(PRIMARY),
                           {"class": "ShowHide", "target": "/Canvas/control_panel"},
                           button_comp([menu_op("control_btn"), bind(".", "ShowHide", "show")])],
              [label("label", "Controls", rect((0, 0), (1, 1)), 30)]),
-        button("close", "Close", centered(0.7, 0.16, 260, 70), [menu_op("back_setting_pressed")],
+        button("close", "Close", centered(0.7, 0.1, 260, 64), [menu_op("back_setting_pressed")],
                LOCKED, 30, extra=[back_key()]),
     ], closing_animator(), active=False)
 
 
+TOUCH_SCHEMES = ["Buttons", "Wheel", "Tilt"]  # in the saved "controls" numbering
+
+
 def control_page():
-    return panel("control_panel", centered(0.5, 0.47, 760, 400), PANEL, [
-        label("title", "Controls", rect((0, 1), (1, 1), (0, -80), (0, -16)), 44, ACCENT),
-        label("note", "Buttons, steering wheel or tilt: switch them from a level's pause menu",
-              rect((0.06, 0.35), (0.94, 0.7)), 28, WHITE),
-        node("back", [centered(0.5, 0.15, 260, 70), image(LOCKED),
-                      {"class": "ShowHide", "target": "/Canvas/control_panel"},
+    """The keys, gamepad inputs and on-screen controls of driving: the rows are made by the
+    page's ControlsPage from the game's binding table; the tabs pick the touch scheme shown."""
+    page = "/Canvas/control_panel"
+    tabs = [button("tab_%d" % k, caption, centered(0.3 + 0.2 * k, 0.79, 180, 46),
+                   [bind(page, "ControlsPage", "show_scheme", k)], PANEL_DARK, 24)
+            for k, caption in enumerate(TOUCH_SCHEMES)]
+    lister = {"class": "ControlsPage", "table": "table",
+              "tabs": ["tab_%d" % k for k in range(len(TOUCH_SCHEMES))], "font_size": 22}
+    return panel("control_panel", centered(0.5, 0.44, 1000, 500), PANEL, [
+        label("title", "Controls", rect((0, 1), (1, 1), (0, -66), (0, -10)), 40, ACCENT),
+    ] + tabs + [
+        node("table", [rect((0.03, 0.2), (0.97, 0.72)), image(PANEL_DARK)]),
+        label("note", "Choose the on-screen scheme from a level's pause menu",
+              rect((0.05, 0.12), (0.95, 0.19)), 20, MUTED),
+        node("back", [centered(0.5, 0.065, 220, 46), image(LOCKED),
+                      {"class": "ShowHide", "target": page},
                       button_comp([menu_op("back_control_btn_pressed"),
                                    bind(".", "ShowHide", "hide")]), back_key()],
-             [label("label", "Back", rect((0, 0), (1, 1)), 30)]),
-    ], active=False)
+             [label("label", "Back", rect((0, 0), (1, 1)), 28)]),
+    ], [lister], active=False)
 
 
 STORE = "/Canvas/StorePanel"

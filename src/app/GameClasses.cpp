@@ -14,6 +14,7 @@ void register_hud_classes(engine::Registry& registry);
 void register_world_classes(engine::Registry& registry);
 void register_racing_classes(engine::Registry& registry);
 void register_parking_classes(engine::Registry& registry);
+void register_settings_classes(engine::Registry& registry);
 
 void register_game_classes(engine::Registry& registry) {
     // Platform packages first: game classes may build on them.
@@ -30,4 +31,5 @@ void register_game_classes(engine::Registry& registry) {
     register_world_classes(registry);
     register_racing_classes(registry);
     register_parking_classes(registry);
+    register_settings_classes(registry);
 }

@@ -4,6 +4,7 @@
 //   autopilot off                 hands the bus back
 //   drive THROTTLE STEER SECONDS  holds the controls (each -1..1) while the game runs SECONDS
 //   brake SECONDS                 full brake, no throttle, while the game runs SECONDS
+//   tilt AMOUNT                   the motion sensor's sideways tilt from now on (-1..1)
 //   autopilot play [SECONDS]      plays the current level to its end (AutoplayCommands.cpp)
 //   autopilot keys [SECONDS]      drives it to its end by the keys alone (AutoplayCommands.cpp)
 //   key down|up NAME              holds or lets go of a driving key
@@ -17,6 +18,7 @@
 
 #include "Script.h"
 #include "Selector.h"
+#include "platform/input/DriveInput.h"
 #include "platform/input/HeldKeys.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Vehicle.h"
@@ -149,6 +151,17 @@ void register_vehicle_script_commands() {
                 keys.release(name->text);
             return "";
         });
+    add_script_command("tilt", "tilt AMOUNT",
+                       "the motion sensor's sideways tilt from now on, -1 (left) to 1, as the tilt "
+                       "scheme reads it",
+                       [](ScriptRunner& runner, ScriptArgs& args) -> std::string {
+                           double amount = 0;
+                           if (!parse_number(args.next(), amount)) return "tilt AMOUNT";
+                           if (amount < -1 || amount > 1) return "tilt: the tilt goes from -1 to 1";
+                           DriveInput::of(runner.game().engine()).tilt = static_cast<float>(amount);
+                           return "";
+                       });
+
     add_script_reader("near", "near SEL SEL", "distance between two objects in metres",
                       [](ScriptRunner& runner, ScriptArgs& args, std::string& error) {
                           Engine& eng = runner.game().engine();

@@ -44,6 +44,11 @@ inline constexpr const char* savemusicslider = "savemusicslider";
 inline constexpr const char* username = "username";
 inline constexpr const char* setavater = "setavater";
 inline constexpr const char* openusername_Panel = "openusername_Panel";
+// Driving: how strongly the steering and the tilt answer (floats, 1 when absent; the settings
+// panel steps them within ranges::kMinSensitivity..kMaxSensitivity and a level reads them as it
+// starts).
+inline constexpr const char* steering_sensitivity = "steering_sensitivity";
+inline constexpr const char* tilt_sensitivity = "tilt_sensitivity";
 // The desktop window: 1 full screen, 0 (or absent) windowed; F11 switches and saves it.
 inline constexpr const char* fullscreen = "fullscreen";
 

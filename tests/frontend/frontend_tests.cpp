@@ -17,6 +17,7 @@
 #include "frontend/mainManu.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
+#include "platform/input/Bindings.h"
 #include "platform/ui/Ui.h"
 
 using namespace engine;
@@ -678,6 +679,36 @@ TEST_F(Frontend, WithoutAnAdLayerPlayLevelPlayAndExitGoWhereTheyGoWithOne) {
         EXPECT_TRUE(shown("/Canvas/exit_panel"));
         auto* ads = dynamic_cast<HeadlessAds*>(services_.ads.get());
         EXPECT_EQ(ads ? ads->interstitials : 0, with_ads ? 3 : 0);
+    }
+}
+
+// The controls page is made from the binding table the keys and gamepad are read by: a row per
+// control with its keys, its gamepad input and, per touch scheme, its on-screen control.
+TEST_F(Frontend, ControlsPageListsTheBindingTable) {
+    store_->set_int("controls", 1);  // the steering wheel in use
+    open_game(1);
+    frames(1);
+    press("/Canvas/main_panel/settings");
+    run(0.3);
+    press("/Canvas/setting_panel/controls");
+    run(1.5);
+    ASSERT_TRUE(shown("/Canvas/control_panel"));
+    auto cell = [&](size_t row, const char* column) {
+        Object* o = at("/Canvas/control_panel/table/row_" + std::to_string(row) + "/" + column);
+        return o ? o->get_component<Text>()->text : std::string("(none)");
+    };
+    auto bindings = drive_bindings();
+    EXPECT_EQ(at("/Canvas/control_panel/table")->children().size(), bindings.size() + 1);
+    for (int scheme : {1, 0, 2}) {
+        if (scheme != 1) press("/Canvas/control_panel/tab_" + std::to_string(scheme));
+        for (size_t i = 0; i < bindings.size(); ++i) {
+            const DriveBinding& b = bindings[i];
+            EXPECT_EQ(cell(i, "control"), b.name);
+            EXPECT_EQ(cell(i, "keys"), keys_label(b));
+            EXPECT_EQ(cell(i, "gamepad"), b.gamepad_label);
+            const char* touch = b.touch[static_cast<size_t>(scheme)];
+            EXPECT_EQ(cell(i, "touch"), touch ? touch : "-") << b.name << " in scheme " << scheme;
+        }
     }
 }
 

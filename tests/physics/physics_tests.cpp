@@ -401,7 +401,8 @@ TEST_F(Physics, EachSchemeDrivesFromItsOwnControls) {
                                     {"steer_right_button", "SteerButtons/Right"},
                                     {"steering_wheel", "Wheel"},
                                     {"joystick", "Stick"},
-                                    {"steering_sensitivity", 2}});
+                                    {"steering_sensitivity", 2},
+                                    {"tilt_sensitivity", 1.5f}});
     flat({canvas});
     Input& in = Input::get();
     in.set_screen_size(1280, 720);
@@ -429,12 +430,12 @@ TEST_F(Physics, EachSchemeDrivesFromItsOwnControls) {
     in.touch_end(3, {950, 100, 0});
     frame();
 
-    // Tilt: the accelerometer, scaled by the sensitivity.
+    // Tilt: the accelerometer, scaled by its own sensitivity.
     MobileControlScheme::set_scheme(ControlScheme::tilt);
     EXPECT_FALSE(find("/Canvas/SteerButtons")->active_self());
     DriveInput::device().tilt = 0.3f;
     frame();
-    EXPECT_FLOAT_EQ(scheme->output.steer, 0.6f);
+    EXPECT_FLOAT_EQ(scheme->output.steer, 0.45f);
     DriveInput::device().tilt = 0;
 
     // Steering wheel: dragged a quarter turn clockwise, it steers right; let go, it comes back.
@@ -550,6 +551,30 @@ TEST_F(Physics, ReverseGearShowsTheLightsAndBeeps) {
     drive({-1, 0, 0}, 0.3);
     EXPECT_GT(kmh(bus), 0);
     EXPECT_FALSE(v->reversing);
+}
+
+TEST_F(Physics, SteeringSensitivitySpeedsKeysAndScalesTheStick) {
+    flat({{{"name", "Controls"},
+           {"components", {{{"class", "MobileControlScheme"}, {"steering_sensitivity", 2}}}}}});
+    Object* bus = eng_->instantiate(TemplateRef{"proving_bus"}, {0, 0, 0}, Quat{});
+    auto* v = bus->get_component<VehicleController>();
+    run(0.2);
+    // A key turns the wheels to full lock twice as fast (in a quarter second, not a half)...
+    DriveInput::device().steer = 1;
+    run(0.26);
+    EXPECT_NEAR(v->steering, 1, 1e-4);
+    // ...and let go they come back at the bus's own rate.
+    DriveInput::device().steer = 0;
+    run(0.26);
+    EXPECT_NEAR(v->steering, 0.5f, 0.03f);
+    run(0.3);
+    EXPECT_NEAR(v->steering, 0, 1e-4);
+    // The stick's deflection is doubled.
+    DriveInput::device().steer = -0.3f;
+    DriveInput::device().steer_analog = true;
+    run(1);
+    EXPECT_NEAR(v->steering, -0.6f, 1e-4);
+    DriveInput::device() = {};
 }
 
 // --- Paths, the AI and the autopilot -----------------------------------------------------------

@@ -102,6 +102,8 @@ DriveInput DriveInputReader::read(const DeviceFrame& frame) {
     DriveInput out;
     out.throttle = amount(DriveAction::accelerate) - amount(DriveAction::brake_reverse);
     out.steer = amount(DriveAction::steer_right) - amount(DriveAction::steer_left);
+    out.steer_analog = !frame.key_of_const(DriveAction::steer_left) &&
+                       !frame.key_of_const(DriveAction::steer_right) && out.steer != 0;
     out.tilt = out.steer;  // the desktop's stand-in for the phone's tilt
     out.hand_brake = amount(DriveAction::hand_brake) > 0;
     bool reset = amount(DriveAction::reset) > 0, horn = amount(DriveAction::horn) > 0;

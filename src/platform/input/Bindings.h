@@ -61,6 +61,7 @@ struct DeviceFrame {
     std::array<float, kDriveActions> pad{};
     bool& key_of(DriveAction a) { return key[static_cast<size_t>(a)]; }
     float& pad_of(DriveAction a) { return pad[static_cast<size_t>(a)]; }
+    bool key_of_const(DriveAction a) const { return key[static_cast<size_t>(a)]; }
 };
 
 // Turns the devices into what they ask of the bus. Keeps the last frame's presses, so reset,

@@ -22,9 +22,10 @@ struct DriveInput {
     float brake = 0;
     float tilt = 0;
     bool hand_brake = false;
-    bool reset = false;      // this frame only: put the bus back on the road
-    bool horn = false;       // this frame only: sound the horn
-    bool next_view = false;  // this frame only: the bus camera's next view
+    bool steer_analog = false;  // the steering came from a stick, not from keys
+    bool reset = false;         // this frame only: put the bus back on the road
+    bool horn = false;          // this frame only: sound the horn
+    bool next_view = false;     // this frame only: the bus camera's next view
 
     // The one an engine keeps (made on first use, gone with the engine).
     static DriveInput& of(Engine& engine);

@@ -133,11 +133,12 @@ void MobileControlScheme::on_frame() {
     float steer = 0;
     switch (s) {
         case ControlScheme::touch_buttons:
+            // Buttons are on or off: the sensitivity speeds the bus's wheels instead.
             steer =
                 (held(steer_right_button) ? 1.0f : 0.0f) - (held(steer_left_button) ? 1.0f : 0.0f);
             break;
         case ControlScheme::tilt:
-            steer = DriveInput::device().tilt;
+            steer = DriveInput::device().tilt * tilt_sensitivity;
             break;
         case ControlScheme::steering_wheel: {
             Object* wheel = steering_wheel.get();
@@ -168,6 +169,7 @@ void MobileControlScheme::on_frame() {
             }
             if (wheel) wheel->set_local_rotation(Quat::euler({0, 0, -wheel_angle}));
             steer = wheel_max_angle > 0 ? wheel_angle / wheel_max_angle : 0;
+            steer *= steering_sensitivity;
             break;
         }
         case ControlScheme::joystick: {
@@ -184,13 +186,13 @@ void MobileControlScheme::on_frame() {
                 Vec3 d = (t->position - r.centre()) / radius;
                 float len = d.length();
                 if (len > 1) d = d / len;
-                steer = d.x;
+                steer = d.x * steering_sensitivity;
                 out.throttle = d.y;
             }
             break;
         }
     }
-    out.steer = std::clamp(steer * steering_sensitivity, -1.0f, 1.0f);
+    out.steer = std::clamp(steer, -1.0f, 1.0f);
     output = out;
 }
 
@@ -206,6 +208,8 @@ void MobileControlScheme::reflect(ClassBuilder<MobileControlScheme>& c) {
         .field("steering_wheel", &MobileControlScheme::steering_wheel)
         .field("joystick", &MobileControlScheme::joystick)
         .field("steering_sensitivity", &MobileControlScheme::steering_sensitivity)
+        .field("tilt_sensitivity", &MobileControlScheme::tilt_sensitivity)
+        .field("output", &MobileControlScheme::output)
         .field("wheel_max_angle", &MobileControlScheme::wheel_max_angle)
         .field("wheel_return_speed", &MobileControlScheme::wheel_return_speed)
         .field("wheel_angle", &MobileControlScheme::wheel_angle);

@@ -27,10 +27,12 @@ class Rigidbody;
 // reverses), steer -1..1 (positive to the right), brake 0..1 (full brake, no throttle),
 // hand_brake (holds the bus still; no throttle).
 struct DriveCommand {
+    static constexpr const char* record_name = "DriveCommand";
     float throttle = 0;
     float steer = 0;
     float brake = 0;
     bool hand_brake = false;
+    static void reflect(RecordBuilder<DriveCommand>& r);
 };
 
 struct VehicleWheel {
@@ -87,6 +89,7 @@ class VehicleController : public Component {
     // Readable state: signed speed along the bus (negative backwards) and the applied input.
     float speed_kmh = 0;
     DriveCommand applied;
+    float steering = 0;  // where the wheels are, -1..1 of the lock; follows applied.steer
     bool hand_brake = false;  // the hand brake is on (applied.hand_brake, for scripts)
     // The hand brake has caught the bus at (nearly) rest and holds it where it stood: wheel
     // friction alone lets a heavy bus creep down a slope.
@@ -118,8 +121,8 @@ class VehicleController : public Component {
     void switch_high_beam(int on) { set_high_beam(on != 0); }
     void show_reverse();
     void hold_still(Rigidbody& body, float speed);
-    Vec3 hold_at_;     // where the hand brake holds the bus
-    float steer_ = 0;  // current steering, -1..1, follows the input at steer_rate
+    Vec3 hold_at_;          // where the hand brake holds the bus
+    float turn_scale_ = 1;  // the player's steering sensitivity, while the player drives
 };
 
 // The on-screen controls. Package order of the schemes: touch buttons, tilt, steering wheel,
@@ -143,11 +146,17 @@ class MobileControlScheme : public Component {
     ObjRef steer_right_button;
     ObjRef steering_wheel;
     ObjRef joystick;
+    // How strongly the controls steer (the settings' values, applied as a level starts): the
+    // on-screen wheel and joystick, and a gamepad's stick, are multiplied by
+    // steering_sensitivity, tilt by tilt_sensitivity; the bus's wheels also turn away from
+    // centre steering_sensitivity times as fast (keys and buttons included), and come back at
+    // their own rate.
     float steering_sensitivity = 1;
+    float tilt_sensitivity = 1;
     float wheel_max_angle = 270;     // degrees of the on-screen wheel for full lock
     float wheel_return_speed = 540;  // degrees per second once let go
 
-    // What the controls ask for this frame (steering already scaled by the sensitivity).
+    // What the controls ask for this frame (steering already scaled by the sensitivities).
     DriveCommand output;
     float wheel_angle = 0;  // degrees, positive clockwise
 

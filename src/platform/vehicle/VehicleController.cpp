@@ -33,6 +33,13 @@ std::optional<DriveCommand>& VehicleController::held_input(Engine& engine) {
     return engine.own_system(std::make_unique<HeldInput>()).command;
 }
 
+void DriveCommand::reflect(RecordBuilder<DriveCommand>& r) {
+    r.field("throttle", &DriveCommand::throttle)
+        .field("steer", &DriveCommand::steer)
+        .field("brake", &DriveCommand::brake)
+        .field("hand_brake", &DriveCommand::hand_brake);
+}
+
 void VehicleWheel::reflect(RecordBuilder<VehicleWheel>& r) {
     r.field("position", &VehicleWheel::position)
         .field("steered", &VehicleWheel::steered)
@@ -93,6 +100,7 @@ float VehicleController::rear_axle() const {
 }
 
 DriveCommand VehicleController::input() {
+    turn_scale_ = 1;
     if (auto* ai = object().get_component<AiVehicleController>())
         return ai->active_and_enabled() ? ai->command(*this) : DriveCommand{};
     if (auto* pilot = object().get_component<Autopilot>(); pilot && pilot->engaged())
@@ -102,6 +110,8 @@ DriveCommand VehicleController::input() {
     DriveCommand c{device.throttle, device.steer, device.brake, device.hand_brake};
     if (auto* scheme = MobileControlScheme::instance.get();
         scheme && scheme->active_and_enabled()) {
+        turn_scale_ = std::max(scheme->steering_sensitivity, 0.01f);
+        if (device.steer_analog) c.steer *= scheme->steering_sensitivity;
         c.throttle += scheme->output.throttle;
         c.steer += scheme->output.steer;
         c.brake = std::max(c.brake, scheme->output.brake);
@@ -145,9 +155,11 @@ void VehicleController::on_physics_step() {
     applied = c;
     hand_brake = c.hand_brake;
 
-    float step = steer_rate * Engine::kPhysicsStep;
-    steer_ += std::clamp(c.steer - steer_, -step, step);
-    float angle = steer_ * steer_limit(speed_kmh) * kDegrees;
+    // Away from centre at the player's sensitivity, back to it at the bus's own rate.
+    bool away = std::fabs(c.steer) > std::fabs(steering) && c.steer * steering >= 0;
+    float step = steer_rate * (away ? turn_scale_ : 1) * Engine::kPhysicsStep;
+    steering += std::clamp(c.steer - steering, -step, step);
+    float angle = steering * steer_limit(speed_kmh) * kDegrees;
 
     float drive = 0, brake = rolling_resistance;
     float top = max_speed_kmh / 3.6f, reverse_top = reverse_speed_kmh / 3.6f;
@@ -273,6 +285,8 @@ void VehicleController::reflect(ClassBuilder<VehicleController>& c) {
         .field("reverse_audio", &VehicleController::reverse_audio)
         .field("reversing", &VehicleController::reversing)
         .field("speed_kmh", &VehicleController::speed_kmh)
+        .field("applied", &VehicleController::applied)
+        .field("steering", &VehicleController::steering)
         .field("hand_brake", &VehicleController::hand_brake)
         .field("held_still", &VehicleController::held_still)
         .op("set_low_beam", &VehicleController::switch_low_beam)
