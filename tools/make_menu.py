@@ -651,9 +651,9 @@ def audio_row(name, caption, y, op, icon):
     bar = name + "_bar"
     return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF))], [
         picture("icon", icon, rect((0, 0.5), (0, 0.5), (0, -24), (48, 24))),
-        label("caption", caption, rect((0, 0), (0.25, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
-        button("softer", "-", rect((0.27, 0.1), (0.37, 0.9)), [menu_op(op, 0)], PANEL_DARK, 40),
-        node("bar_back", [rect((0.4, 0.3), (0.86, 0.7)), image(PANEL_DARK)], [
+        label("caption", caption, rect((0, 0), (0.31, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
+        button("softer", "-", rect((0.32, 0.1), (0.42, 0.9)), [menu_op(op, 0)], PANEL_DARK, 40),
+        node("bar_back", [rect((0.45, 0.3), (0.86, 0.7)), image(PANEL_DARK)], [
             node(bar, [rect((0, 0), (1, 1), (3, 3), (-3, -3)), image(ACCENT, True, 1.0)])]),
         button("louder", "+", rect((0.89, 0.1), (0.99, 0.9)), [menu_op(op, 1)], PANEL_DARK, 40),
     ])
@@ -667,11 +667,11 @@ def sensitivity_row(name, caption, y, key):
     setting = {"class": "SensitivitySetting", "key": key, "bar": "bar_back/bar:Image",
                "value_txt": "bar_back/value:Text"}
     return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF)), setting], [
-        label("caption", caption, rect((0, 0), (0.25, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
-        button("softer", "-", rect((0.27, 0.1), (0.37, 0.9)), [step(0)], PANEL_DARK, 40),
-        node("bar_back", [rect((0.4, 0.2), (0.86, 0.8)), image(PANEL_DARK)], [
+        label("caption", caption, rect((0, 0), (0.31, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
+        button("softer", "-", rect((0.32, 0.1), (0.42, 0.9)), [step(0)], PANEL_DARK, 40),
+        node("bar_back", [rect((0.45, 0.25), (0.86, 0.75)), image(PANEL_DARK)], [
             node("bar", [rect((0, 0), (1, 1), (3, 3), (-3, -3)), image(PRIMARY, True, 0.33)]),
-            label("value", "1.00", rect((0, 0), (1, 1)), 24)]),
+            label("value", "1.00", rect((0, 0), (1, 1)), 22)]),
         button("louder", "+", rect((0.89, 0.1), (0.99, 0.9)), [step(1)], PANEL_DARK, 40),
     ])
 
