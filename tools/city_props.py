@@ -9,6 +9,8 @@ import json
 import math
 import os
 
+import scene_kit
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROPS_FILE = os.path.join(ROOT, "content", "data", "city_props.json")
 
@@ -501,5 +503,5 @@ def explosion_template(kit):
         {"class": "Animator", "states": [{"name": "burst", "duration": 0.9}]},
         {"class": "StateTween", "poses": [{"state": "burst", "scale": [2.6, 2.6, 2.6]}]},
         {"class": "AudioSource", "clip": "explosion", "play_on_awake": True},
-        {"class": "destroy_auto", "time": 1.2}])
+        {"class": "destroy_auto", "time": 1.2}] + scene_kit.blast())
     return {"name": "explosion", "object": obj}

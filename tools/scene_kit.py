@@ -66,3 +66,40 @@ def bind(target, cls, op, arg=None):
     if arg is not None:
         b["arg"] = arg
     return b
+
+
+# --- Effects: particle systems and lamps the window build draws --------------------------------
+
+CONFETTI_COLOURS = ["#ff4757", "#ffa502", "#2ed573", "#1e90ff", "#ffffff", "#f368e0"]
+
+
+def confetti(burst=260):
+    """A celebration: square flakes thrown up and drifting down, once each time it is shown."""
+    return {"class": "ParticleSystem", "burst": burst, "lifetime": 3.5, "speed": 11,
+            "spread": 35, "radius": 1, "gravity": [0, -5, 0], "drag": 0.9, "size": 0.3,
+            "end_size": 0.3, "square": True, "colors": CONFETTI_COLOURS}
+
+
+def blast():
+    """A blast's fire and sparks, then its smoke: two systems thrown out at once."""
+    return [{"class": "ParticleSystem", "burst": 160, "lifetime": 0.9, "speed": 14, "spread": 180,
+             "radius": 0.8, "gravity": [0, -6, 0], "drag": 2.5, "size": 0.7, "end_size": 0.2,
+             "colors": ["#fff3b0", "#ffb347", "#ff6a1a", "#e8401c"]},
+            {"class": "ParticleSystem", "burst": 50, "lifetime": 1.15, "speed": 4, "spread": 60,
+             "radius": 1, "gravity": [0, 2.5, 0], "drag": 1.2, "size": 1.4, "end_size": 3.2,
+             "colors": ["#3a3a3acc", "#505050cc", "#2a2a2acc"]}]
+
+
+def exhaust():
+    """A thin stream of grey exhaust that stays behind as the vehicle drives on."""
+    return {"class": "ParticleSystem", "rate": 9, "lifetime": 1.6, "speed": 0.8, "spread": 25,
+            "gravity": [0, 0.9, 0], "drag": 0.6, "size": 0.25, "end_size": 1.1,
+            "colors": ["#9a9a9a88", "#80808088"], "max_particles": 40}
+
+
+def lamp(colour, range_m, intensity=1.0, cone=0):
+    """A light at its object: all round, or a spot `cone` degrees across along its forward."""
+    out = {"class": "Lamp", "color": colour, "range": range_m, "intensity": intensity}
+    if cone:
+        out["cone"] = cone
+    return out

@@ -148,6 +148,54 @@ TEST_F(DesktopTest, StateTweenMovesToEachStatesPoseOverItsDuration) {
     EXPECT_NEAR(img->color.a, 0, 1e-4);  // no alpha in the pose: left alone
 }
 
+TEST_F(DesktopTest, ParticlesBurstWhenShownStreamOnTheGameClockAndDieOfAge) {
+    make(json::array({{{"name", "fx"},
+                       {"active", false},
+                       {"position", {0, 2, 0}},
+                       {"components", json::array({{{"class", "ParticleSystem"},
+                                                    {"burst", 30},
+                                                    {"rate", 10},
+                                                    {"lifetime", 1},
+                                                    {"speed", 5},
+                                                    {"spread", 20},
+                                                    {"gravity", {0, 0, 0}},
+                                                    {"max_particles", 50},
+                                                    {"colors", {"#ff0000", "#00ff00"}}}})}}}));
+    Object* fx = find("/fx");
+    auto* ps = fx->get_component<ParticleSystem>();
+    EXPECT_EQ(ps->alive, 0);  // nothing before it is shown
+    fx->set_active(true);
+    EXPECT_EQ(ps->alive, 30);
+    eng_->frame(0.1);
+    // One more for the stream's tenth of a second; every one rises within the cone round up.
+    EXPECT_EQ(ps->alive, 31);
+    for (const auto& p : ps->particles()) {
+        EXPECT_GT(p.velocity.y, 2.5f);
+        EXPECT_LE(std::hypot(p.velocity.x, p.velocity.z), p.velocity.y * std::tan(0.35f) + 1e-4f);
+        EXPECT_TRUE(p.color.r == 1 || p.color.g == 1);
+    }
+    // Paused, nothing moves, ages or streams.
+    eng_->set_time_scale(0);
+    Vec3 held = ps->particles()[0].position;
+    for (int i = 0; i < 10; ++i) eng_->frame(0.1);
+    EXPECT_EQ(ps->alive, 31);
+    EXPECT_FLOAT_EQ(ps->particles()[0].position.y, held.y);
+    eng_->set_time_scale(1);
+    // The stream stops at the cap; a second later the burst is gone and only the stream lives.
+    for (int i = 0; i < 4; ++i) eng_->frame(0.1);
+    EXPECT_LE(ps->alive, 50);
+    for (int i = 0; i < 12; ++i) eng_->frame(0.1);
+    EXPECT_GT(ps->alive, 0);
+    EXPECT_LT(ps->alive, 30);
+    ps->emitting = false;
+    for (int i = 0; i < 12; ++i) eng_->frame(0.1);
+    EXPECT_EQ(ps->alive, 0);
+    // Shown again, it throws a fresh burst.
+    fx->set_active(false);
+    fx->set_active(true);
+    EXPECT_EQ(ps->alive, 30);
+}
+
 TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
     using engine::ShapeKind;
     for (auto kind : {ShapeKind::box, ShapeKind::cylinder, ShapeKind::sphere, ShapeKind::capsule,
@@ -516,6 +564,62 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));
         EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 255}));
+    }
+    {
+        // Looking down at a grey floor: the sun, high in the south, throws a post's shadow to the
+        // north of it; a lamp that is on lights the floor round it; a burst of particles shows.
+        make(json::array(
+            {{{"name", "cam"},
+              {"position", {0, 20, 0}},
+              {"rotation", {90, 0, 0}},
+              {"components", json::array({{{"class", "Camera"}, {"background", "#000000"}}})}},
+             {{"name", "sun"},
+              {"rotation", {60, 0, 0}},
+              {"components", json::array({{{"class", "Light"}, {"ambient", "#404040"}}})}},
+             {{"name", "floor"},
+              {"components", json::array({{{"class", "Shape"},
+                                           {"kind", "plane"},
+                                           {"size", {40, 1, 40}},
+                                           {"color", "#808080"}}})}},
+             {{"name", "post"},
+              {"position", {0, 2, 0}},
+              {"components",
+               json::array({{{"class", "Shape"}, {"size", {2, 4, 2}}, {"color", "#808080"}}})}},
+             {{"name", "lamp"},
+              {"position", {-6, 1, 0}},
+              {"components", json::array({{{"class", "Lamp"},
+                                           {"color", "#ff0000"},
+                                           {"intensity", 2},
+                                           {"range", 3},
+                                           {"on", false}}})}},
+             {{"name", "fx"},
+              {"position", {6, 5, 0}},
+              {"components", json::array({{{"class", "ParticleSystem"},
+                                           {"burst", 300},
+                                           {"speed", 0},
+                                           {"radius", 0.5},
+                                           {"size", 1},
+                                           {"end_size", 1},
+                                           {"square", true},
+                                           {"colors", {"#0000ff"}}}})}}}));
+        render::Renderer renderer(std::string(ZORVANE_CONTENT_DIR) + "/fonts", gles);
+        auto pixel = [](int x, int y) {
+            unsigned char p[4];
+            glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        // Seen from above: +x to the right, +z up the screen; 7.8 px a metre on the floor, 10.4
+        // at the particles' height.
+        const auto south = pixel(160, 74), north = pixel(160, 106);
+        const auto lamp_floor = pixel(160 - 47, 90), fx = pixel(160 + 62, 90);
+        EXPECT_GT(south[0], 100);
+        EXPECT_LT(north[0] + 30, south[0]);  // in the post's shadow
+        EXPECT_EQ(lamp_floor, pixel(160 - 47, 60));  // the lamp is off: floor like any other
+        EXPECT_GT(fx[2], fx[0] + 100);               // the blue burst
+        find("/lamp")->get_component<Lamp>()->on = true;
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        EXPECT_GT(pixel(160 - 47, 90)[0], pixel(160 - 47, 60)[0] + 40);  // its red
     }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -41,9 +41,14 @@ namespace {
 constexpr int kShadowSize = 1024;    // texels a side of the sun's shadow map
 constexpr float kShadowReach = 45;   // metres of the map's half width round the view
 constexpr float kShadowDepth = 300;  // metres of the sun's view in depth
-// A model seen smaller than this many pixels across its middle is drawn as its bounding box in
-// its mean colour: the box costs 12 triangles, the model hundreds.
-constexpr float kModelDetailPixels = 18;
+// A detailed model seen smaller than this many pixels across is drawn as its bounding box in its
+// mean colour: the box costs 12 triangles, the model hundreds.
+constexpr float kModelDetailPixels = 48;
+// Only models of this many triangles or more: a small one is cheap, and a tree as a box is not
+// a tree.
+constexpr int kDetailedTriangles = 250;
+// Metres from the eye beyond which a model's shadow is that of its bounding box.
+constexpr float kShadowDetail = 35;
 // Shapes seen smaller than this are not drawn at all: the rasteriser would give them a pixel
 // or none.
 constexpr float kSmallestPixels = 0.6f;
@@ -269,6 +274,43 @@ void main() {
 }
 )";
 
+// Particles as points facing the camera, sized by their distance: soft round puffs or square
+// flakes, in the fog like everything else.
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec4 a_color;
+layout(location = 2) in vec2 a_size_square;  // metres across; 1 for a square flake
+uniform mat4 u_view_proj;
+uniform vec3 u_eye;
+uniform float u_pixels_per_unit;
+uniform highp float u_fog_k;
+out vec4 v_color;
+out float v_fog;
+out float v_square;
+void main() {
+    highp vec3 from_eye = a_pos - u_eye;
+    float distance = max(length(from_eye), 0.1);
+    v_color = a_color;
+    v_fog = exp2(-dot(from_eye, from_eye) * u_fog_k);
+    v_square = a_size_square.y;
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+    gl_PointSize = clamp(a_size_square.x * u_pixels_per_unit / distance, 1.0, 64.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec4 v_color;
+in float v_fog;
+in float v_square;
+uniform vec3 u_fog_color;
+out vec4 frag;
+void main() {
+    float a = v_color.a;
+    if (v_square < 0.5) a *= 1.0 - smoothstep(0.2, 0.5, length(gl_PointCoord - vec2(0.5)));
+    frag = vec4(mix(u_fog_color, v_color.rgb, v_fog), a);
+}
+)";
+
 // The sky: one triangle over the window behind everything, from the horizon's colour (the fog's
 // where there is fog) up to the camera's background overhead, with a glow round the sun. A
 // little noise below one step of 8-bit colour keeps the long gradient from showing bands.
@@ -462,6 +504,18 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     sky_program_ = link(kSkyVertex, kSkyFragment, gles);
     gles_ = gles;
     glGenBuffers(1, &instance_vbo_);
+    particle_program_ = link(kParticleVertex, kParticleFragment, gles);
+    glGenVertexArrays(1, &particle_vao_);
+    glBindVertexArray(particle_vao_);
+    glGenBuffers(1, &particle_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(28));
+    glBindVertexArray(0);
 
     // The sun's shadow map: depth only, compared as it is sampled, filtered between texels.
     glGenTextures(1, &shadow_texture_);
@@ -621,6 +675,9 @@ Renderer::~Renderer() {
     glDeleteProgram(world_program_);
     if (lamp_program_) glDeleteProgram(lamp_program_);
     glDeleteProgram(mapped_program_);
+    glDeleteProgram(particle_program_);
+    glDeleteBuffers(1, &particle_vbo_);
+    glDeleteVertexArrays(1, &particle_vao_);
     glDeleteProgram(ground_shadow_program_);
     glDeleteProgram(shadow_program_);
     glDeleteProgram(sky_program_);
@@ -788,6 +845,10 @@ int Renderer::render_kind(const engine::Component& c) {
         kind = kSun;
     else if (dynamic_cast<const engine::Environment*>(&c))
         kind = kWeather;
+    else if (dynamic_cast<const engine::Lamp*>(&c))
+        kind = kLamp;
+    else if (dynamic_cast<const engine::ParticleSystem*>(&c))
+        kind = kParticles;
     kinds_[type] = kind;
     return kind;
 }
@@ -816,6 +877,14 @@ void Renderer::gather(const Object& o, const Mat4& parent) {
             if (!sun_) sun_ = static_cast<const engine::Light*>(c.get());
         } else if (kind == kWeather) {
             if (!weather_) weather_ = static_cast<const engine::Environment*>(c.get());
+        } else if (kind == kLamp) {
+            auto* lamp = static_cast<const engine::Lamp*>(c.get());
+            if (lamp->on && lamp->intensity > 0 && lamp->range > 0)
+                lamps_.push_back({lamp, apply(world, {0, 0, 0}),
+                                  Vec3{world.m[8], world.m[9], world.m[10]}.normalized()});
+        } else if (kind == kParticles) {
+            auto* ps = static_cast<const engine::ParticleSystem*>(c.get());
+            if (!ps->particles().empty()) emitters_.push_back(ps);
         }
     }
     for (auto& child : o.children()) gather(*child, world);
@@ -830,6 +899,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     weather_ = nullptr;
     seen_.clear();
     shapes_.clear();
+    lamps_.clear();
+    emitters_.clear();
     const Mat4 identity;
     for (auto& root : scene.roots()) gather(*root, identity);
     // The top camera: highest depth, and among equals the one switched on last (a close-up the
@@ -902,6 +973,18 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     float fog_k = density * density * 1.44269504f;
     float fog_reach = fog_k > 0 ? 3.0f / std::sqrt(fog_k) : std::numeric_limits<float>::max();
 
+    // The lamps that can light something in view: the four nearest.
+    for (auto& l : lamps_) l.distance = (l.position - eye).length();
+    lamps_.erase(std::remove_if(lamps_.begin(), lamps_.end(),
+                                [&](const LampAt& l) {
+                                    return l.distance - l.lamp->range > fog_reach ||
+                                           outside(planes, l.position, l.lamp->range);
+                                }),
+                 lamps_.end());
+    std::sort(lamps_.begin(), lamps_.end(),
+              [](const LampAt& a, const LampAt& b) { return a.distance < b.distance; });
+    if (lamps_.size() > 4) lamps_.resize(4);
+
     std::vector<Draw>& draws = draws_;
     draws.clear();
     const Mesh* box = &meshes_[static_cast<int>(engine::ShapeKind::box)];
@@ -957,8 +1040,9 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         else
             casts = false;
         if (!seen && !casts) continue;
-        if (mm && radius * pixels_per_unit < kModelDetailPixels * 0.5f * distance) {
-            // Far away: its bounding box in its mean colour.
+        // A model's bounding box in its mean colour: what it is drawn as far away, and the shape
+        // of its shadow beyond the near ground, where the box's shadow looks the same.
+        auto as_box = [&](Draw& b) {
             Vec3 size = mm->max - mm->min;
             Mat4 bounds;
             bounds.m[0] = std::max(size.x, 1e-3f);
@@ -967,12 +1051,31 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             bounds.m[12] = mm->centre.x;
             bounds.m[13] = mm->centre.y;
             bounds.m[14] = mm->centre.z;
-            d.model = affine_multiply(d.model, bounds);
-            d.mesh = box;
-            d.color = {d.color.r * mm->mean.r, d.color.g * mm->mean.g, d.color.b * mm->mean.b,
-                       d.color.a};
+            b.model = affine_multiply(b.model, bounds);
+            b.mesh = box;
+            b.color = {b.color.r * mm->mean.r, b.color.g * mm->mean.g, b.color.b * mm->mean.b,
+                       b.color.a};
+        };
+        if (mm && mm->mesh.count >= kDetailedTriangles * 3 &&
+            radius * pixels_per_unit < kModelDetailPixels * 0.5f * distance)
+            as_box(d);
+        if (mm && d.mesh != box && casts && distance > kShadowDetail) {
+            Draw shadow = d;
+            as_box(shadow);
+            shadow.distance = distance;
+            shadow.seen = false;
+            shadow.casts = true;
+            shadow.plane = false;
+            shadow.lamp_lit = false;
+            draws.push_back(shadow);
+            casts = false;
+            if (!seen) continue;
         }
         d.distance = distance;
+        d.lamp_lit = false;
+        if (seen)
+            for (const LampAt& l : lamps_)
+                if ((l.position - centre).length() < radius + l.lamp->range) d.lamp_lit = true;
         d.seen = seen;
         d.casts = casts;
         d.plane = plane;
@@ -1008,7 +1111,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     auto opaque_end = std::stable_partition(order_.begin(), order_.end(),
                                             [&](unsigned i) { return draws[i].color.a >= 1; });
     auto key = [&](const Draw& d) {
-        return std::make_tuple(d.mesh, d.first, d.count, d.material(), d.plane);
+        return std::make_tuple(d.lamp_lit, d.mesh, d.first, d.count, d.material(), d.plane);
     };
     std::sort(order_.begin(), opaque_end, [&](unsigned a, unsigned b) {
         auto ka = key(draws[a]), kb = key(draws[b]);
@@ -1018,6 +1121,12 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     std::sort(opaque_end, order_.end(),
               [&](unsigned a, unsigned b) { return draws[a].distance > draws[b].distance; });
     const size_t opaque = static_cast<size_t>(opaque_end - order_.begin());
+    size_t lit_from = opaque;  // the opaque ones the lamps reach come last
+    for (size_t k = 0; k < opaque; ++k)
+        if (draws[order_[k]].lamp_lit) {
+            lit_from = k;
+            break;
+        }
     const size_t seen_count = order_.size();
     for (size_t i = 0; i < draws.size(); ++i)
         if (draws[i].casts) order_.push_back(static_cast<unsigned>(i));
@@ -1050,7 +1159,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         while (k < to) {
             const Draw& first = draws[order_[k]];
             auto same = [&](const Draw& d) {
-                return d.mesh == first.mesh && d.first == first.first && d.count == first.count &&
+                return d.mesh == first.mesh && (!by_material || d.lamp_lit == first.lamp_lit) &&
+                       d.first == first.first && d.count == first.count &&
                        (!by_material ||
                         (d.material() == first.material() && d.plane == first.plane));
             };
@@ -1101,36 +1211,64 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glViewport(0, 0, width, height);
     }
 
-    unsigned program = mapped ? mapped_program_ : world_program_;
-    glUseProgram(program);
-    glUniformMatrix4fv(loc(program, "u_view_proj"), 1, GL_FALSE, view_proj.m);
     // Clip space to the map's texture space and depth; with no shadows, everything is beyond it.
     Mat4 to_texture;
     for (int i : {0, 5, 10}) to_texture.m[i] = 0.5f;
     for (int i : {12, 13, 14}) to_texture.m[i] = 0.5f;
     Mat4 shadow_matrix = multiply(to_texture, light_view_proj);
     if (!mapped) {
-        shadow_matrix = Mat4{};
         for (int i = 0; i < 16; ++i) shadow_matrix.m[i] = 0;
         shadow_matrix.m[14] = 2;  // every depth beyond the map: lit
         shadow_matrix.m[15] = 1;
     }
-    glUniformMatrix4fv(loc(program, "u_shadow_matrix"), 1, GL_FALSE, shadow_matrix.m);
-    glUniform1f(loc(program, "u_shadow_offset"), 1.5f * 2 * kShadowReach / kShadowSize);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_texture_);
-    glUniform1i(loc(program, "u_shadow_map"), 1);
-
     glActiveTexture(GL_TEXTURE0);
-    glUniform3f(loc(program, "u_light_dir"), dir.x, dir.y, dir.z);
-    glUniform3f(loc(program, "u_light_color"), lc.r, lc.g, lc.b);
-    glUniform3f(loc(program, "u_ambient"), amb.r, amb.g, amb.b);
-    glUniform3f(loc(program, "u_eye"), eye.x, eye.y, eye.z);
-    glUniform3f(loc(program, "u_fog_color"), fog.r, fog.g, fog.b);
-    glUniform1f(loc(program, "u_fog_k"), fog_k);
+    auto set_up = [&](unsigned p) {
+        glUseProgram(p);
+        glUniformMatrix4fv(loc(p, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+        glUniformMatrix4fv(loc(p, "u_shadow_matrix"), 1, GL_FALSE, shadow_matrix.m);
+        glUniform1f(loc(p, "u_shadow_offset"), 1.5f * 2 * kShadowReach / kShadowSize);
+        glUniform1i(loc(p, "u_shadow_map"), 1);
+        glUniform3f(loc(p, "u_light_dir"), dir.x, dir.y, dir.z);
+        glUniform3f(loc(p, "u_light_color"), lc.r, lc.g, lc.b);
+        glUniform3f(loc(p, "u_ambient"), amb.r, amb.g, amb.b);
+        glUniform3f(loc(p, "u_eye"), eye.x, eye.y, eye.z);
+        glUniform3f(loc(p, "u_fog_color"), fog.r, fog.g, fog.b);
+        glUniform1f(loc(p, "u_fog_k"), fog_k);
+    };
+    if (lit_from < opaque) {
+        // What the lamps reach, with the per-pixel lamp lighting (made the first time it is
+        // needed); then the rest without it.
+        if (!lamp_program_)
+            lamp_program_ =
+                link(kWorldVertex, kWorldFragment, gles_, "#define LAMPS\n", "#define LAMPS\n");
+        set_up(lamp_program_);
+        float place[16] = {}, colour[16] = {}, aim[12] = {};
+        for (size_t i = 0; i < lamps_.size(); ++i) {
+            const LampAt& l = lamps_[i];
+            float range = l.lamp->range;
+            float k[4] = {l.position.x, l.position.y, l.position.z, 1 / (range * range)};
+            std::copy(k, k + 4, place + i * 4);
+            float edge = l.lamp->cone > 0
+                             ? std::cos(std::clamp(l.lamp->cone, 1.0f, 179.0f) * 3.14159265f / 360)
+                             : -2.0f;
+            float c[4] = {l.lamp->color.r * l.lamp->intensity, l.lamp->color.g * l.lamp->intensity,
+                          l.lamp->color.b * l.lamp->intensity, edge};
+            std::copy(c, c + 4, colour + i * 4);
+            float a[3] = {l.forward.x, l.forward.y, l.forward.z};
+            std::copy(a, a + 3, aim + i * 3);
+        }
+        glUniform1i(loc(lamp_program_, "u_lamp_count"), static_cast<int>(lamps_.size()));
+        glUniform4fv(loc(lamp_program_, "u_lamp_place"), 4, place);
+        glUniform4fv(loc(lamp_program_, "u_lamp_color"), 4, colour);
+        glUniform3fv(loc(lamp_program_, "u_lamp_dir"), 4, aim);
+        draw_runs(lit_from, opaque, true, loc(lamp_program_, "u_material"));
+    }
+    unsigned program = mapped ? mapped_program_ : world_program_;
+    set_up(program);
     const int u_material = loc(program, "u_material");
-
-    draw_runs(0, opaque, true, u_material);
+    draw_runs(0, lit_from, true, u_material);
 
     if (shadow_kind == engine::ShadowKind::ground && dir.y < -0.05f && order_.size() > seen_count) {
         glUseProgram(ground_shadow_program_);
@@ -1193,9 +1331,42 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         // Far to near, one at a time where meshes alternate.
         draw_runs(opaque, seen_count, true, u_material);
     }
+    if (!emitters_.empty()) draw_particles(view_proj, eye, pixels_per_unit, fog, fog_k);
     glDepthMask(GL_TRUE);
     if (env && env->snow) draw_snow(view_proj.m, eye, static_cast<float>(engine::engine().time()));
     glBindVertexArray(0);
+}
+
+void Renderer::draw_particles(const Mat4& view_proj, const Vec3& eye, float pixels_per_unit,
+                              const Color& fog, float fog_k) {
+    particle_data_.clear();
+    for (const engine::ParticleSystem* ps : emitters_) {
+        for (const auto& p : ps->particles()) {
+            float t = p.life > 0 ? p.age / p.life : 1;
+            // Full until two thirds of its life, then fading out.
+            float alpha = p.color.a * std::clamp(3 * (1 - t), 0.0f, 1.0f);
+            float size = ps->size + (ps->end_size - ps->size) * t;
+            particle_data_.insert(
+                particle_data_.end(),
+                {p.position.x, p.position.y, p.position.z, p.color.r, p.color.g, p.color.b, alpha,
+                 std::max(0.0f, size), ps->square ? 1.0f : 0.0f});
+        }
+    }
+    if (particle_data_.empty()) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUseProgram(particle_program_);
+    glUniformMatrix4fv(loc(particle_program_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
+    glUniform3f(loc(particle_program_, "u_eye"), eye.x, eye.y, eye.z);
+    glUniform1f(loc(particle_program_, "u_pixels_per_unit"), pixels_per_unit);
+    glUniform1f(loc(particle_program_, "u_fog_k"), fog_k);
+    glUniform3f(loc(particle_program_, "u_fog_color"), fog.r, fog.g, fog.b);
+    glBindVertexArray(particle_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, particle_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(particle_data_.size() * 4),
+                 particle_data_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_POINTS, 0, static_cast<int>(particle_data_.size() / 9));
 }
 
 void Renderer::draw_snow(const float* view_proj, const Vec3& eye, float seconds) {

@@ -81,7 +81,9 @@ class Renderer {
     void draw_world(const engine::Scene& scene, int width, int height);
     // What the 3D view needs of one object and those under it, given its parent's world matrix.
     void gather(const engine::Object& o, const Mat4& parent);
-    enum { kNotDrawn, kShape, kCamera, kSun, kWeather };
+    enum { kNotDrawn, kShape, kCamera, kSun, kWeather, kLamp, kParticles };
+    void draw_particles(const Mat4& view_proj, const engine::Vec3& eye, float pixels_per_unit,
+                        const engine::Color& fog, float fog_k);
     // What a component is to the renderer, by its dynamic type (looked up once per type).
     int render_kind(const engine::Component& c);
     // Sets up the per-instance attributes of the vertex array being made.
@@ -133,6 +135,15 @@ class Renderer {
     const engine::Light* sun_ = nullptr;
     const engine::Environment* weather_ = nullptr;
     std::map<unsigned long long, unsigned long long> seen_;
+    struct LampAt {
+        const engine::Lamp* lamp;
+        engine::Vec3 position, forward;
+        float distance = 0;
+    };
+    std::vector<LampAt> lamps_;
+    std::vector<const engine::ParticleSystem*> emitters_;
+    unsigned particle_program_ = 0, particle_vao_ = 0, particle_vbo_ = 0;
+    std::vector<float> particle_data_;
     unsigned ui_programs_[3] = {};
     // Looked up once: a few hundred pieces a frame would otherwise each search by name.
     struct UiUniforms {
@@ -171,6 +182,7 @@ class Renderer {
         const Mesh* mesh;
         float distance;  // from the eye
         bool seen, casts, plane;
+        bool lamp_lit;  // within reach of a lamp that is on
         // A piece of a model: its indices [first, first + count) (count < 0: all of the mesh),
         // drawn emissive when `lit`.
         unsigned first = 0;

@@ -1,5 +1,6 @@
 #include "Visual.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "PersonLooks.h"
@@ -46,6 +47,111 @@ void Environment::reflect(ClassBuilder<Environment>& c) {
     c.field("fog_color", &Environment::fog_color)
         .field("fog_density", &Environment::fog_density)
         .field("snow", &Environment::snow);
+}
+
+void Lamp::reflect(ClassBuilder<Lamp>& c) {
+    c.field("color", &Lamp::color)
+        .field("intensity", &Lamp::intensity)
+        .field("range", &Lamp::range)
+        .field("cone", &Lamp::cone)
+        .field("on", &Lamp::on);
+}
+
+void ParticleSystem::reflect(ClassBuilder<ParticleSystem>& c) {
+    c.field("burst", &ParticleSystem::burst)
+        .field("rate", &ParticleSystem::rate)
+        .field("emitting", &ParticleSystem::emitting)
+        .field("lifetime", &ParticleSystem::lifetime)
+        .field("speed", &ParticleSystem::speed)
+        .field("spread", &ParticleSystem::spread)
+        .field("radius", &ParticleSystem::radius)
+        .field("gravity", &ParticleSystem::gravity)
+        .field("drag", &ParticleSystem::drag)
+        .field("size", &ParticleSystem::size)
+        .field("end_size", &ParticleSystem::end_size)
+        .field("colors", &ParticleSystem::colors)
+        .field("square", &ParticleSystem::square)
+        .field("max_particles", &ParticleSystem::max_particles)
+        .field("alive", &ParticleSystem::alive)
+        .op("play", &ParticleSystem::play)
+        .op("clear", &ParticleSystem::clear);
+}
+
+float ParticleSystem::random() {
+    // xorshift32: small, fast and the same on every machine.
+    seed_ ^= seed_ << 13;
+    seed_ ^= seed_ >> 17;
+    seed_ ^= seed_ << 5;
+    return static_cast<float>(seed_ >> 8) / 16777216.0f;
+}
+
+void ParticleSystem::emit(int count) {
+    const int room = std::max(0, max_particles - static_cast<int>(particles_.size()));
+    count = std::min(count, room);
+    if (count <= 0) return;
+    const Vec3 origin = object().position();
+    const Quat turn = object().rotation();
+    const float cone = std::clamp(spread, 0.0f, 180.0f) * 3.14159265f / 180.0f;
+    for (int i = 0; i < count; ++i) {
+        Particle p;
+        // A direction within the cone round up, spread evenly over its cap of the sphere.
+        float cos_t = 1 - random() * (1 - std::cos(cone));
+        float sin_t = std::sqrt(std::max(0.0f, 1 - cos_t * cos_t));
+        float around = random() * 6.2831853f;
+        Vec3 dir{sin_t * std::cos(around), cos_t, sin_t * std::sin(around)};
+        dir = turn.rotate(dir);
+        p.position = origin + dir * (radius * random());
+        p.velocity = dir * (speed * (0.6f + 0.4f * random()));
+        p.life = std::max(0.01f, lifetime * (0.75f + 0.25f * random()));
+        p.color = colors.empty()
+                      ? Color{1, 1, 1, 1}
+                      : colors[std::min(
+                            colors.size() - 1,
+                            static_cast<size_t>(random() * static_cast<float>(colors.size())))];
+        particles_.push_back(p);
+    }
+    alive = static_cast<int>(particles_.size());
+}
+
+void ParticleSystem::play() {
+    emit(burst);
+}
+
+void ParticleSystem::clear() {
+    particles_.clear();
+    owed_ = 0;
+    alive = 0;
+}
+
+void ParticleSystem::on_activate() {
+    // Each showing throws a fresh burst: the object is shown at the moment it celebrates.
+    seed_ = 0x9e3779b9u ^ static_cast<unsigned>(object().id() * 2654435761u);
+    if (seed_ == 0) seed_ = 1;
+    particles_.clear();
+    owed_ = 0;
+    play();
+}
+
+void ParticleSystem::on_frame() {
+    const float dt = engine().delta_time();
+    if (dt <= 0) return;
+    const float slow = std::max(0.0f, 1 - drag * dt);
+    size_t kept = 0;
+    for (auto& p : particles_) {
+        p.age += dt;
+        if (p.age >= p.life) continue;
+        p.velocity = (p.velocity + gravity * dt) * slow;
+        p.position = p.position + p.velocity * dt;
+        particles_[kept++] = p;
+    }
+    particles_.resize(kept);
+    if (emitting && rate > 0) {
+        owed_ += rate * dt;
+        int whole = static_cast<int>(owed_);
+        owed_ -= static_cast<float>(whole);
+        emit(whole);
+    }
+    alive = static_cast<int>(particles_.size());
 }
 
 void PanelSwitch::show(Object* target) {
@@ -129,6 +235,8 @@ void register_visual_classes(Registry& registry) {
     registry.add<Shape>("Shape");
     registry.add<Light>("Light");
     registry.add<Environment>("Environment");
+    registry.add<Lamp>("Lamp");
+    registry.add<ParticleSystem>("ParticleSystem");
     registry.add<PanelSwitch>("PanelSwitch");
     registry.add<StateTween>("StateTween");
     registry.add<PersonLooks>("PersonLooks");

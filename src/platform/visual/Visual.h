@@ -108,6 +108,73 @@ class Environment : public Component {
     static void reflect(ClassBuilder<Environment>& c);
 };
 
+// A small light at its object: headlights, a stop's beacon, a street lamp. It shines all round
+// (`cone` 0) or, as a spot, along its object's forward direction in a cone of `cone` degrees
+// across, fading to nothing at `range` metres. It lights while `on` and its object is active and
+// it is enabled, so a scene, a binding or a script switches it by any of the three. The window
+// build lights the world with the few nearest to the camera that are on (four at most).
+class Lamp : public Component {
+  public:
+    Color color{1, 0.95f, 0.8f, 1};
+    float intensity = 1;
+    float range = 12;
+    float cone = 0;
+    bool on = true;
+
+    static void reflect(ClassBuilder<Lamp>& c);
+};
+
+// Sparks, confetti, smoke and exhaust: `burst` particles thrown out each time the object becomes
+// active (and on `play`), and `rate` a second while `emitting`. Each starts at the object (within
+// `radius` of it) at `speed` metres a second in a direction within `spread` degrees of the
+// object's up (180: every way), is pulled by `gravity`, slowed by `drag` (its share of speed lost a
+// second), lives `lifetime` seconds, grows from `size` to `end_size` metres across and fades out
+// over its last third. Each takes one of `colors` (white when there are none). `square` draws
+// them as flat flakes (confetti) instead of soft round puffs. Particles live in the world: they
+// stay where they were thrown as the object moves on. They run on the game's clock (a paused
+// game holds them), and `alive` tells how many there are now.
+class ParticleSystem : public Component {
+  public:
+    int burst = 0;
+    float rate = 0;
+    bool emitting = true;
+    float lifetime = 1;
+    float speed = 4;
+    float spread = 30;
+    float radius = 0;
+    Vec3 gravity{0, -9.81f, 0};
+    float drag = 0;
+    float size = 0.2f;
+    float end_size = 0.2f;
+    std::vector<Color> colors;
+    bool square = false;
+    int max_particles = 400;
+    int alive = 0;  // read-only: the particles now in the air
+
+    struct Particle {
+        Vec3 position, velocity;
+        float age = 0, life = 1;
+        Color color;
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+
+    // Throws out one burst now.
+    void play();
+    // Stops the stream and clears every particle.
+    void clear();
+    void on_activate() override;
+    void on_frame() override;
+    static void reflect(ClassBuilder<ParticleSystem>& c);
+
+  private:
+    void emit(int count);
+    float random();  // in [0, 1): its own sequence, so the game's random numbers stay as they are
+
+    std::vector<Particle> particles_;
+    float owed_ = 0;  // a share of a particle the stream still owes
+    unsigned seed_ = 0x9e3779b9u;
+};
+
 // Shows and hides objects from button bindings (small menus and test screens).
 class PanelSwitch : public Component {
   public:
