@@ -195,7 +195,6 @@ def player_bus(number, record, weather):
         "max_speed_kmh": num(60 + 40 * record["TopSpeedValue"]),
         "friction_slip": weather["grip"],
         "low_beam_lights": ["Lights/LowBeam"], "high_beam_lights": ["Lights/HighBeam"],
-        "reverse_lights": ["Lights/Reverse"],
         "reverse_audio": "All Audio Sources/ReverseBeep:AudioSource"}
     # The boarding volume sits ahead of the front, clear of the bus's own origin: passengers set
     # down at the bus at a drop-off must not board again on the spot.
@@ -215,7 +214,7 @@ def player_bus(number, record, weather):
             node("Chatter", [{"class": "AudioSource", "clip": "chatter", "loop": True},
                              FOLLOWS_SOUND]),
             node("ReverseBeep", [{"class": "AudioSource", "clip": "reverse_beep", "loop": True,
-                                  "volume": 0.7}])]),
+                                  "volume": 0.7}, FOLLOWS_SOUND])]),
         node("Exhaust", [exhaust()], pos=(0.8, 0.45, -6.2)),
         node("Lights", children=[
             node("LowBeam", [shape("box", (2.2, 0.2, 0.1), "#fff6c8", (0, 1.2, 6.05), "emissive")],
@@ -223,11 +222,6 @@ def player_bus(number, record, weather):
                  active=False),
             node("HighBeam", [shape("box", (2.2, 0.3, 0.1), WHITE, (0, 1.3, 6.05), "emissive")],
                  [node("Beam", [lamp("#ffffff", 45, 1.8, 50)], pos=(0, 1.5, 6.3), rot=(4, 0, 0))],
-                 active=False),
-            # White lamps at both rear corners, lit while the bus is in reverse.
-            node("Reverse", children=[
-                node("Lamp_%d" % k, [shape("box", (0.45, 0.3, 0.08), WHITE, (x, 1.0, -6.08),
-                                           "emissive")]) for k, x in enumerate((-0.85, 0.85))],
                  active=False)]),
         # Station doors open for a "cube": this roof sensor, above the bus clear of its body.
         node("DoorSensor", [{"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},

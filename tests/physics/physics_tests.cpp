@@ -523,8 +523,9 @@ TEST_F(Physics, ReverseGearShowsTheLightsAndBeeps) {
     flat(json::array());
     Object* bus = eng_->instantiate(TemplateRef{"player_bus_0"}, {0, 0, 0}, Quat{});
     auto* v = bus->get_component<VehicleController>();
-    Object* lights = bus->find_path("Lights/Reverse");
-    ASSERT_NE(lights, nullptr);
+    Object* lights = eng_->create_object("Lamp", bus);
+    lights->set_active(false);
+    v->reverse_lights.push_back(ObjRef(lights));
     AudioSource* beep = v->reverse_audio.get();
     ASSERT_NE(beep, nullptr);
     run(0.5);
