@@ -604,7 +604,7 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
 
 def controls():
     """The on-screen driving controls: pedals, steering buttons, a wheel and a joystick."""
-    return node("Controls", [{"class": "Canvas"}, {
+    return node("Controls", [{"class": "Canvas"}, {"class": "HideUnderPanels"}, {
         "class": "MobileControlScheme", "accelerate_button": "Accelerate", "brake_button": "Brake",
         "hand_brake_button": "HandBrake",
         "steer_buttons": "Steer", "steer_left_button": "Steer/Left",

@@ -120,6 +120,10 @@ def button(name, caption, box, bindings, color=PRIMARY, size=28, text_color=WHIT
                 [label("label", caption, rect((0, 0), (1, 1)), size, text_color)], active=active)
 
 
+# A dialog over a panel: that panel stays in view, but nothing of it takes taps until it closes.
+MODAL = {"class": "Modal"}
+
+
 def panel(name, box, color, children, components=(), active=True):
     return node(name, [box, image(color)] + list(components), children, active)
 
@@ -690,7 +694,7 @@ def settings():
              [label("label", "Controls", rect((0, 0), (1, 1)), 30)]),
         button("close", "Close", centered(0.7, 0.1, 260, 64), [menu_op("back_setting_pressed")],
                LOCKED, 30, extra=[back_key()]),
-    ], closing_animator(), active=False)
+    ], closing_animator() + [MODAL], active=False)
 
 
 TOUCH_SCHEMES = ["Buttons", "Wheel", "Tilt"]  # in the saved "controls" numbering
@@ -716,7 +720,7 @@ def control_page():
                       button_comp([menu_op("back_control_btn_pressed"),
                                    bind(".", "ShowHide", "hide")]), back_key()],
              [label("label", "Back", rect((0, 0), (1, 1)), 28)]),
-    ], [lister], active=False)
+    ], [lister, MODAL], active=False)
 
 
 STORE = "/Canvas/StorePanel"
@@ -832,7 +836,7 @@ def name_panel():
         node("later", [centered(0.5, 0.09, 240, 60), image(LOCKED), hide,
                        button_comp([bind(".", "ShowHide", "hide")]), back_key()],
              [label("label", "Later", rect((0, 0), (1, 1)), 28)]),
-    ], [profile, hide], active=False)
+    ], [profile, hide, MODAL], active=False)
 
 
 def exit_dialog():
@@ -841,7 +845,7 @@ def exit_dialog():
         button("yes", "Yes", centered(0.3, 0.24, 220, 72), [menu_op("yes_btn_pressed")], BAD),
         button("no", "No", centered(0.7, 0.24, 220, 72), [menu_op("no_btn_pressed")], GOOD,
                extra=[back_key()]),
-    ], active=False)
+    ], [MODAL], active=False)
 
 
 def top_bar():

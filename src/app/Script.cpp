@@ -440,6 +440,25 @@ std::string read_object(const std::string& w, ScriptRunner& runner, ScriptArgs& 
             ui::why_not_tappable(eng.scene(), *o, ui::kScriptWidth, ui::kScriptHeight);
         return why.empty() ? "true" : why;
     }
+    if (w == "overlaps") {
+        Selected other = need(eng, args, error);
+        if (!error.empty()) return "";
+        Object* b = other.as_object();
+        if (!b) {
+            error = other.text() + " is not an object";
+            return "";
+        }
+        auto items = ui::layout_ui(eng.scene(), ui::kScriptWidth, ui::kScriptHeight);
+        const ui::UiItem* ia = ui::item_of(items, o);
+        const ui::UiItem* ib = ui::item_of(items, b);
+        if (!ia || !ib) {
+            error = (ia ? b : o)->path() + " is not on a shown canvas";
+            return "";
+        }
+        const ui::Rect ra = ia->shown(), rb = ib->shown();
+        return bool_text(ra.x < rb.x + rb.w && rb.x < ra.x + ra.w && ra.y < rb.y + rb.h &&
+                         rb.y < ra.y + ra.h);
+    }
     if (w == "text") {
         if (auto* tx = o->get_component<Text>()) return tx->text;
         if (auto* te = o->get_component<TextEntry>()) return te->text;
@@ -505,6 +524,30 @@ void register_builtin_readers() {
                                                      ui::kScriptHeight);
                           Object* o = ui::back_button(items);
                           return o ? o->path() : "none";
+                      });
+    add_script_reader(
+        "panels", "panels",
+        "the panels on show, bottom to top (shown images with something on them "
+        "covering at least a fifth of the screen, outermost only; no dialogs), or "
+        "none",
+        [](ScriptRunner& r, ScriptArgs&, std::string&) -> std::string {
+            auto items =
+                ui::layout_ui(r.game().engine().scene(), ui::kScriptWidth, ui::kScriptHeight);
+            std::string out;
+            for (Object* o : ui::shown_panels(items, ui::kScriptWidth, ui::kScriptHeight))
+                out += (out.empty() ? "" : " ") + o->path();
+            return out.empty() ? "none" : out;
+        });
+    add_script_reader("dialogs", "dialogs",
+                      "the dialogs on show (Modal: nothing beneath them takes taps), bottom to "
+                      "top, or none",
+                      [](ScriptRunner& r, ScriptArgs&, std::string&) -> std::string {
+                          auto items = ui::layout_ui(r.game().engine().scene(), ui::kScriptWidth,
+                                                     ui::kScriptHeight);
+                          std::string out;
+                          for (Object* o : ui::dialogs(items))
+                              out += (out.empty() ? "" : " ") + o->path();
+                          return out.empty() ? "none" : out;
                       });
     add_script_reader("quit", "quit", "whether the game asked to quit",
                       [](ScriptRunner& r, ScriptArgs&, std::string&) {
@@ -577,6 +620,8 @@ void register_builtin_readers() {
         {"tappable", "tappable SEL",
          "true when a tap at its centre would reach it (as `press` does), else why not: "
          "\"... is covered by PATH\", not on a canvas, no area"},
+        {"overlaps", "overlaps SEL SEL",
+         "whether the two shown interface elements overlap on the 1280x720 screen"},
         {"text", "text SEL", "a label's or text entry's text (or a text field's value)"},
         {"fill", "fill SEL", "an image's fill amount"},
         {"controller", "controller SEL", "whether its animation controller is enabled"},

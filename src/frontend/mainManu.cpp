@@ -359,6 +359,9 @@ void mainManu::back_store_to_menu() {
 void mainManu::on_inapp_animation() {
     set_shown(inapp_panel, true);
     tell_panel(inapp_panel, "inapp_back_controller", "set_pre", main_panel);
+    // The coin packs take the store's place (their back brings the store again), so the two are
+    // never up together.
+    set_shown(StorePanel, false);
 }
 
 void mainManu::back_inapp_pressed() {

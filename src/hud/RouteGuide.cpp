@@ -10,6 +10,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Reflection.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {
@@ -42,6 +43,11 @@ engine::Vec3 way_to(const engine::Object& bus, const engine::Object& stop) {
         if (d.length() > kTurnAhead) return p;
     }
     return stop.position();
+}
+
+// Whether two rectangles share more than an edge.
+bool overlap(const ui::Rect& a, const ui::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 void set_text(engine::Text* t, const std::string& s) {
@@ -173,6 +179,49 @@ void RouteGuide::place_marker() {
         engine::Vec3 at{(u + 1) / 2, (v + 1) / 2, 0};
         rect->anchor_min = at;
         rect->anchor_max = at;
+        keep_marker_clear(*mark, *rect);
+    }
+}
+
+void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect) {
+    engine::Object* panel = mark.parent();
+    if (!panel) return;
+    const engine::Input& input = engine::Input::get();
+    int w = input.screen_width(), h = input.screen_height();
+    if (w <= 0 || h <= 0) {
+        w = ui::kScriptWidth;
+        h = ui::kScriptHeight;
+    }
+    // A few passes: moved off one box, the marker may land on its neighbour.
+    for (int pass = 0; pass < 4; ++pass) {
+        const auto items = ui::layout_ui(engine::engine().scene(), w, h);
+        const ui::UiItem* m = ui::item_of(items, &mark);
+        const ui::UiItem* p = ui::item_of(items, panel);
+        if (!m || !p || p->rect.w <= 0 || p->rect.h <= 0) return;
+        const ui::Rect* box = nullptr;
+        for (const ui::UiItem& it : items)
+            if (it.object != &mark && it.object->parent() == panel && overlap(m->rect, it.rect)) {
+                box = &it.rect;
+                break;
+            }
+        if (!box) return;
+        const ui::Rect& r = m->rect;
+        const float dx[] = {box->x - (r.x + r.w), box->x + box->w - r.x, 0, 0};
+        const float dy[] = {0, 0, box->y - (r.y + r.h), box->y + box->h - r.y};
+        int best = -1;
+        for (int k = 0; k < 4; ++k) {
+            const ui::Rect moved{r.x + dx[k], r.y + dy[k], r.w, r.h};
+            const bool on_panel = moved.x >= p->rect.x && moved.y >= p->rect.y &&
+                                  moved.x + moved.w <= p->rect.x + p->rect.w &&
+                                  moved.y + moved.h <= p->rect.y + p->rect.h;
+            if (on_panel && (best < 0 || std::fabs(dx[k]) + std::fabs(dy[k]) <
+                                             std::fabs(dx[best]) + std::fabs(dy[best])))
+                best = k;
+        }
+        if (best < 0) return;
+        const engine::Vec3 step{dx[best] / p->rect.w, dy[best] / p->rect.h, 0};
+        rect.anchor_min = rect.anchor_min + step;
+        rect.anchor_max = rect.anchor_max + step;
     }
 }
 

@@ -45,6 +45,9 @@ class RouteGuide : public engine::Component {
   private:
     void follow_route();
     void place_marker();
+    // Moves the marker off the driving panel's boxes, labels and buttons (the passengers aboard,
+    // the countdown, pause), the shortest way that keeps it on the panel.
+    void keep_marker_clear(engine::Object& mark, engine::UiRect& rect);
     void show_speed();
     void show_countdown();
     void say(std::string text);

@@ -32,6 +32,8 @@ engine::Object* make_rect(const std::string& name, engine::Object* parent, engin
 engine::Object* full_panel(engine::Object* parent, engine::Color color) {
     engine::Object* panel = make_rect("Panel", parent, {0, 0, 0}, {1, 1, 0}, {}, {});
     panel->add_component<engine::Image>()->color = color;
+    // Over the game's panels, not one of them: nothing beneath takes a tap until it closes.
+    panel->add_component<engine::Modal>();
     return panel;
 }
 

@@ -105,6 +105,21 @@ TEST_F(OverlayAdsTest, InterstitialKeepsTapsAndTheBackKeyFromTheLevelBeneath) {
     EXPECT_EQ(find("/Level/resume")->get_component<engine::Button>()->clicks(), 1);
 }
 
+// An interstitial over a result panel is a dialog over it, not a second panel.
+TEST_F(OverlayAdsTest, AnInterstitialIsADialogOverThePanelNotASecondPanel) {
+    make({obj("Level", {comp("Canvas")},
+              {obj("fail_panel", {comp("Image")}, {obj("home", {comp("Button")})})})});
+    services_.ads = std::make_unique<OverlayAds>(5.0f);
+    services_.ads->show_interstitial();
+    auto items = ui::layout_ui(eng_->scene(), 1280, 720);
+    auto panels = ui::shown_panels(items, 1280, 720);
+    ASSERT_EQ(panels.size(), 1u);
+    EXPECT_EQ(panels[0], find("/Level/fail_panel"));
+    auto dialogs = ui::dialogs(items);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0]->parent(), find(OverlayAds::kInterstitial));
+}
+
 TEST_F(OverlayAdsTest, BannerIsAStripAcrossTheTop) {
     services_.ads->show_top_banner();
     ASSERT_TRUE(shown(std::string(OverlayAds::kBanner) + "/Strip"));

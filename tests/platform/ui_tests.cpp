@@ -234,4 +234,72 @@ TEST_F(UiTest, AScriptTapSaysWhatIsInTheWay) {
     EXPECT_EQ(clicks("/UI/shop"), 1);
 }
 
+std::string paths(const std::vector<Object*>& objects) {
+    std::string out;
+    for (Object* o : objects) out += (out.empty() ? "" : " ") + o->path();
+    return out;
+}
+
+// A menu: a bare backdrop, a panel with a button, a small bar, and a dialog over the panel.
+json menu_scene() {
+    json image = {{"class", "Image"}};
+    json top = rect({0, 1, 0}, {1, 1, 0}, {0, -70, 0}, {0, 0, 0});
+    return json::array({canvas(
+        "Canvas", 0,
+        json::array(
+            {element("backdrop", json::array({kFull, image})),
+             element("main", json::array({kFull, image}),
+                     json::array(
+                         {button("shop", rect({0, 0, 0}, {0, 0, 0}, {10, 10, 0}, {110, 60, 0}))})),
+             element("dialog", json::array({kCentre, image, {{"class", "Modal"}}}),
+                     json::array({button("close", kCentre, true, true)})),
+             element("bar", json::array({top, image}), json::array({button("coins", kFull)}))}))});
+}
+
+TEST_F(UiTest, ADialogKeepsTapsAndTheBackKeyFromThePanelItOpenedOver) {
+    make(menu_scene());
+    // The dialog covers only the centre, but the panel's corner button waits too.
+    EXPECT_EQ(hit(60, 35), nullptr);
+    EXPECT_EQ(ui::why_not_tappable(eng_->scene(), *find("/Canvas/main/shop"), 1280, 720),
+              "/Canvas/main/shop is covered by /Canvas/dialog");
+    EXPECT_EQ(hit(), find("/Canvas/dialog/close"));
+    EXPECT_EQ(back(), find("/Canvas/dialog/close"));
+    // What is drawn after the dialog (the bar) still takes taps.
+    EXPECT_EQ(hit(640, 700), find("/Canvas/bar/coins"));
+    EXPECT_EQ(paths(ui::shown_panels(items(), 1280, 720)), "/Canvas/main");
+    EXPECT_EQ(paths(ui::dialogs(items())), "/Canvas/dialog");
+    find("/Canvas/dialog")->set_active(false);
+    EXPECT_EQ(hit(60, 35), find("/Canvas/main/shop"));
+    EXPECT_EQ(paths(ui::dialogs(items())), "");
+}
+
+TEST_F(UiTest, PanelsAreTheOutermostShownImagesWithSomethingOnThemOverAFifthOfTheScreen) {
+    make(menu_scene());
+    find("/Canvas/dialog")->set_active(false);
+    // The backdrop holds nothing, the bar is too small, the button lies inside the panel.
+    EXPECT_EQ(paths(ui::shown_panels(items(), 1280, 720)), "/Canvas/main");
+    // Two panels at once are both listed: what a walk through the menu must never see.
+    find("/Canvas/dialog")->get_component<Modal>()->set_enabled(false);
+    find("/Canvas/dialog")->set_active(true);
+    EXPECT_EQ(paths(ui::shown_panels(items(), 1280, 720)), "/Canvas/main");  // under a fifth
+    find("/Canvas/dialog")->get_component<UiRect>()->offset_min = {-400, -200, 0};
+    find("/Canvas/dialog")->get_component<UiRect>()->offset_max = {400, 200, 0};
+    EXPECT_EQ(paths(ui::shown_panels(items(), 1280, 720)), "/Canvas/main /Canvas/dialog");
+}
+
+TEST_F(UiTest, ControlsThatHideUnderPanelsGoWhileOneIsUpAndComeBackAfter) {
+    make(json::array(
+        {canvas("Controls", 0, json::array({button("pedal", kCentre)}),
+                json::array({{{"class", "HideUnderPanels"}}})),
+         canvas("UI", 1,
+                json::array({element("start", json::array({kFull, {{"class", "Image"}}}),
+                                     json::array({button("play", kCentre)}))}))}));
+    EXPECT_EQ(ui::item_of(items(), find("/Controls/pedal")), nullptr);
+    EXPECT_EQ(ui::why_not_tappable(eng_->scene(), *find("/Controls/pedal"), 1280, 720),
+              "/Controls/pedal is hidden while a panel is up");
+    find("/UI/start")->set_active(false);
+    EXPECT_EQ(hit(), find("/Controls/pedal"));
+    EXPECT_TRUE(find("/Controls")->active_self());
+}
+
 }  // namespace

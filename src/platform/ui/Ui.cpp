@@ -78,6 +78,10 @@ void Mask::reflect(ClassBuilder<Mask>&) {}
 
 void BackKey::reflect(ClassBuilder<BackKey>&) {}
 
+void Modal::reflect(ClassBuilder<Modal>&) {}
+
+void HideUnderPanels::reflect(ClassBuilder<HideUnderPanels>&) {}
+
 void register_ui_classes(Registry& registry) {
     registry.add<Button>("Button");
     registry.add<Image>("Image");
@@ -87,6 +91,8 @@ void register_ui_classes(Registry& registry) {
     registry.add<UiRect>("UiRect");
     registry.add<Mask>("Mask");
     registry.add<BackKey>("BackKey");
+    registry.add<Modal>("Modal");
+    registry.add<HideUnderPanels>("HideUnderPanels");
 }
 
 }  // namespace engine

@@ -114,6 +114,22 @@ class BackKey : public Component {
     static void reflect(ClassBuilder<BackKey>& c);
 };
 
+// A dialog: while it is shown, what was drawn before it takes no taps, inside or outside its
+// rectangle (the panel it opened over stays in view but waits). What is drawn after it (a bar
+// above everything, an overlay) still does.
+class Modal : public Component {
+  public:
+    static void reflect(ClassBuilder<Modal>& c);
+};
+
+// This element and everything under it are not drawn and take no taps while a panel elsewhere is
+// up (the driving controls around the start, pause and result panels); its active flag is left
+// alone.
+class HideUnderPanels : public Component {
+  public:
+    static void reflect(ClassBuilder<HideUnderPanels>& c);
+};
+
 void register_ui_classes(Registry& registry);
 
 }  // namespace engine

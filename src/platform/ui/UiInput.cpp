@@ -48,7 +48,13 @@ std::string why_not_tappable(const engine::Scene& scene, const Object& button, i
                              int height) {
     auto items = layout_ui(scene, width, height);
     const UiItem* item = item_of(items, &button);
-    if (!item) return button.path() + " is not on a shown canvas";
+    if (!item) {
+        for (const Object* o = &button; o; o = o->parent())
+            if (const auto* h = o->get_component<engine::HideUnderPanels>();
+                h && h->enabled() && button.active_in_hierarchy())
+                return button.path() + " is hidden while a panel is up";
+        return button.path() + " is not on a shown canvas";
+    }
     if (item->rect.w <= 0 || item->rect.h <= 0) return button.path() + " has no area on the screen";
     const Rect r = item->shown();
     if (r.w <= 0 || r.h <= 0) return button.path() + " is masked out of view";
@@ -56,6 +62,7 @@ std::string why_not_tappable(const engine::Scene& scene, const Object& button, i
     if (button_at(items, x, y) == &button) return "";
     Object* cover = top_at(items, x, y);
     if (!cover) return button.path() + " takes no taps";
+    if (cover == &button) return button.path() + " takes taps but is no button";
     return button.path() + " is covered by " + cover->path();
 }
 

@@ -75,6 +75,12 @@ Object* owner(Object* o) {
     return nullptr;
 }
 
+bool has_shown_child(const Object& o) {
+    for (auto& child : o.children())
+        if (child->active_in_hierarchy()) return true;
+    return false;
+}
+
 }  // namespace
 
 Rect UiItem::shown() const {
@@ -94,7 +100,13 @@ std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height)
         Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
         lay_out(*object, screen, 1, 1, base, items);
     }
-    return items;
+    auto gives_way = [](const UiItem& item) { return owner<engine::HideUnderPanels>(item.object); };
+    if (std::none_of(items.begin(), items.end(), gives_way)) return items;
+    std::vector<UiItem> others;
+    for (const UiItem& item : items)
+        if (!gives_way(item)) others.push_back(item);
+    if (shown_panels(others, width, height).empty()) return items;
+    return others;
 }
 
 bool takes_taps(const Object& o) {
@@ -104,8 +116,11 @@ bool takes_taps(const Object& o) {
 }
 
 Object* top_at(const std::vector<UiItem>& items, float x, float y) {
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
         if (it->visible_at(x, y) && takes_taps(*it->object)) return it->object;
+        // A dialog keeps every tap from what lies beneath it.
+        if (enabled<engine::Modal>(*it->object)) return it->object;
+    }
     return nullptr;
 }
 
@@ -113,6 +128,34 @@ Object* button_at(const std::vector<UiItem>& items, float x, float y) {
     Object* button = owner<engine::Button>(top_at(items, x, y));
     if (!button || !button->active_in_hierarchy()) return nullptr;
     return button->get_component<engine::Button>()->pressable() ? button : nullptr;
+}
+
+std::vector<Object*> dialogs(const std::vector<UiItem>& items) {
+    std::vector<Object*> out;
+    for (const UiItem& item : items)
+        if (enabled<engine::Modal>(*item.object)) out.push_back(item.object);
+    return out;
+}
+
+std::vector<Object*> shown_panels(const std::vector<UiItem>& items, int width, int height) {
+    const Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
+    std::vector<Object*> panels;
+    // What lies inside a listed panel or a dialog is part of it.
+    auto inside = [&panels](const Object* o) {
+        for (const Object* p = o->parent(); p; p = p->parent())
+            if (enabled<engine::Modal>(*p) ||
+                std::find(panels.begin(), panels.end(), p) != panels.end())
+                return true;
+        return false;
+    };
+    for (const UiItem& item : items) {
+        if (!enabled<engine::Image>(*item.object) || enabled<engine::Modal>(*item.object)) continue;
+        if (!has_shown_child(*item.object)) continue;
+        const Rect r = intersect(item.shown(), screen);
+        if (r.w * r.h * 5 < screen.w * screen.h) continue;
+        if (!inside(item.object)) panels.push_back(item.object);
+    }
+    return panels;
 }
 
 Object* text_entry_at(const std::vector<UiItem>& items, float x, float y) {

@@ -47,7 +47,8 @@ inline constexpr int kScriptWidth = 1280;
 inline constexpr int kScriptHeight = 720;
 
 // Every shown element under every active Canvas, in drawing order: canvases by sort_order, then
-// tree order (parents under their children). Later items are on top.
+// tree order (parents under their children). Later items are on top. What hides under panels
+// (HideUnderPanels) is left out while a panel (shown_panels) is up.
 std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height);
 
 // Whether the element takes taps (and so hides what lies under it from them).
@@ -63,6 +64,14 @@ engine::Object* button_at(const std::vector<UiItem>& items, float x, float y);
 
 // The text entry a tap at the point reaches (the top element, or its ancestor); nullptr if none.
 engine::Object* text_entry_at(const std::vector<UiItem>& items, float x, float y);
+
+// The panels on show, bottom to top: shown elements with an enabled image (a see-through one
+// too) and something shown on them, covering at least a fifth of the screen; outermost only
+// (what lies inside one is part of it). Bare backdrops and fades, bars, buttons and dialogs
+// (Modal) are not panels.
+std::vector<engine::Object*> shown_panels(const std::vector<UiItem>& items, int width, int height);
+// The dialogs on show (elements with a Modal), bottom to top.
+std::vector<engine::Object*> dialogs(const std::vector<UiItem>& items);
 
 // The laid-out item of an object; nullptr when it is not shown on any canvas.
 const UiItem* item_of(const std::vector<UiItem>& items, const engine::Object* o);
