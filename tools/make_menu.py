@@ -664,11 +664,13 @@ def audio_row(name, caption, y, op, icon):
 
 
 def sensitivity_row(name, caption, y, key):
-    """Like an audio row, for a saved sensitivity: the row's own SensitivitySetting steps it and
+    """A slider for a saved sensitivity, laid out like an audio row: the row's own
+    SensitivitySetting steps it with the buttons, sets it from a touch or drag along the track and
     shows it on the bar, with its value written over the bar."""
     path = "/Canvas/setting_panel/" + name
     step = lambda up: bind(path, "SensitivitySetting", "step", up)  # noqa: E731
-    setting = {"class": "SensitivitySetting", "key": key, "bar": "bar_back/bar:Image",
+    setting = {"class": "SensitivitySetting", "key": key, "track": "bar_back",
+               "bar": "bar_back/bar:Image",
                "value_txt": "bar_back/value:Text"}
     return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF)), setting], [
         label("caption", caption, rect((0, 0), (0.31, 1), (56, 0), (0, 0)), 30, WHITE, "left"),

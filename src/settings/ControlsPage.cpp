@@ -99,12 +99,13 @@ void ControlsPage::fill() {
     }
     if (engine::Object* head = parent->find_child("heading"))
         if (auto* t = cell(*head, "touch"))
-            t->text = std::string("On screen: ") +
-                      engine::kTouchSchemeNames[static_cast<size_t>(scheme)];
+            t->text =
+                std::string("On screen: ") + engine::kTouchSchemeNames[static_cast<size_t>(scheme)];
     for (size_t k = 0; k < tabs.size(); ++k)
         if (engine::Object* tab = tabs[k].get())
             if (auto* image = tab->get_component<engine::Image>())
-                image->color = static_cast<std::int32_t>(k) == scheme ? chosen_tab_color : tab_color;
+                image->color =
+                    static_cast<std::int32_t>(k) == scheme ? chosen_tab_color : tab_color;
 }
 
 void ControlsPage::reflect(engine::ClassBuilder<ControlsPage>& c) {

@@ -5,7 +5,9 @@
 
 #include "core/Ranges.h"
 #include "core/SavedKeys.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/vehicle/Vehicle.h"
 
 namespace {
@@ -31,15 +33,46 @@ void SensitivitySetting::on_activate() {
 }
 
 void SensitivitySetting::step(int up) {
-    if (!known_key()) return;
-    float next = value + (up == 1 ? ranges::kSensitivityStep : -ranges::kSensitivityStep);
+    set_value(value + (up == 1 ? ranges::kSensitivityStep : -ranges::kSensitivityStep));
+}
+
+void SensitivitySetting::set_value(float v) {
+    if (!known_key() || !std::isfinite(v)) return;
     // Whole steps from the default, whatever an older save held.
-    next = ranges::kDefaultSensitivity +
-           std::round((next - ranges::kDefaultSensitivity) / ranges::kSensitivityStep) *
-               ranges::kSensitivityStep;
-    value = std::fmin(ranges::kMaxSensitivity, std::fmax(ranges::kMinSensitivity, next));
+    float next = ranges::kDefaultSensitivity +
+                 std::round((v - ranges::kDefaultSensitivity) / ranges::kSensitivityStep) *
+                     ranges::kSensitivityStep;
+    next = std::fmin(ranges::kMaxSensitivity, std::fmax(ranges::kMinSensitivity, next));
+    if (next == value && saved::has(key)) return;
+    value = next;
     saved::set_float(key, value);
     show();
+}
+
+void SensitivitySetting::on_frame() {
+    engine::Object* t = track.get();
+    if (!t || !t->active_in_hierarchy()) return;
+    const engine::Input& in = engine::Input::get();
+    const engine::Touch* touch = nullptr;
+    for (int i = 0; i < in.touch_count(); ++i) {
+        auto phase = in.touch(i).phase;
+        if (phase == engine::TouchPhase::began || phase == engine::TouchPhase::moved)
+            touch = &in.touch(i);
+    }
+    if (!touch) return;
+    // Only a touch that reaches the track (nothing covers it there) moves the slider.
+    auto items = ui::layout_ui(engine::engine().scene(), in.screen_width(), in.screen_height());
+    engine::Object* top = ui::top_at(items, touch->position.x, touch->position.y);
+    bool on_track = false;
+    for (engine::Object* o = top; o && !on_track; o = o->parent()) on_track = o == t;
+    if (!on_track) return;
+    for (const ui::UiItem& item : items)
+        if (item.object == t && item.rect.w > 0) {
+            float share = (touch->position.x - item.rect.x) / item.rect.w;
+            set_value(ranges::kMinSensitivity +
+                      share * (ranges::kMaxSensitivity - ranges::kMinSensitivity));
+            return;
+        }
 }
 
 void SensitivitySetting::show() {
@@ -55,6 +88,7 @@ void SensitivitySetting::show() {
 
 void SensitivitySetting::reflect(engine::ClassBuilder<SensitivitySetting>& c) {
     c.field("key", &SensitivitySetting::key)
+        .field("track", &SensitivitySetting::track)
         .field("bar", &SensitivitySetting::bar)
         .field("value_txt", &SensitivitySetting::value_txt)
         .field("value", &SensitivitySetting::value)
