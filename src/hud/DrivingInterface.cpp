@@ -29,9 +29,26 @@ void DrivingInterface::on_activate() {
     mode = store().get_int(key::mode);
 }
 
-void DrivingInterface::on_start() {
-    send_mode_event(modes::Moment::start);
-    for (auto& o : disable_obj) set_shown(o, true);
+// --- Shared by every mode's interface --------------------------------------------------------
+
+void LevelPanels::on_frame() {
+    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(level_reward());
+}
+
+std::int32_t LevelPanels::level_reward() const {
+    std::optional<std::int32_t> level = reward_level();
+    if (!level) return 0;
+    if (*level < 0 || static_cast<size_t>(*level) >= LevelReward.size()) {
+        // Read every frame: one line is enough.
+        if (!reward_missing_logged_)
+            logging::warn(class_name(), ": no LevelReward entry for level ", *level);
+        reward_missing_logged_ = true;
+        return 0;
+    }
+    return LevelReward[static_cast<size_t>(*level)];
+}
+
+void LevelPanels::start_scheme() {
     if (engine::Object* sound = engine::engine().find_with_tag("interactiveSound"))
         intrcsound = sound->get_component<interactiveSound>();
     int scheme = store().get_int(key::controls);
@@ -39,22 +56,101 @@ void DrivingInterface::on_start() {
     control_btn_pressed(scheme);
 }
 
-void DrivingInterface::on_frame() {
-    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(level_reward());
+void LevelPanels::click() {
+    if (interactiveSound* sound = intrcsound.get()) sound->Click();
 }
 
-std::int32_t DrivingInterface::level_reward() const {
-    GameStarter* starter = GameStarter::instance.get();
-    if (!starter) return 0;
-    std::int32_t level = starter->level_no;
-    if (level < 0 || static_cast<size_t>(level) >= LevelReward.size()) {
-        // Read every frame: one line is enough.
-        if (!reward_missing_logged_)
-            logging::warn(class_name(), ": no LevelReward entry for level ", level);
-        reward_missing_logged_ = true;
-        return 0;
+void LevelPanels::control_btn_pressed(int no) {
+    if (no < 0 || no > 2) return;
+    for (size_t i = 0; i < control_active.size(); ++i)
+        set_shown(control_active[i], static_cast<int>(i) == no);
+    store().set_int(key::controls, no);
+    switch (no) {
+        case 0:
+            engine::MobileControlScheme::set_scheme(engine::ControlScheme::touch_buttons);
+            break;
+        case 1:
+            engine::MobileControlScheme::set_scheme(engine::ControlScheme::steering_wheel);
+            break;
+        default:
+            engine::MobileControlScheme::set_scheme(engine::ControlScheme::tilt);
+            break;
     }
-    return LevelReward[static_cast<size_t>(level)];
+}
+
+void LevelPanels::control_btn() {
+    set_shown(pause_panel, false);
+    click();
+}
+
+void LevelPanels::back_control_btn_pressed() {
+    set_shown(pause_panel, true);
+    click();
+}
+
+void LevelPanels::off_all_panels() {
+    set_shown(ingame_panel, false);
+    set_shown(pause_panel, false);
+    set_shown(fail_panel, false);
+    set_shown(level_success, false);
+    set_shown(loading_panel, false);
+}
+
+void LevelPanels::resume_me() {
+    engine::engine().set_time_scale(0);
+    GameManager1::is_start_game = false;
+    set_shown(resume_panel, true);
+    set_shown(ingame_panel, false);
+}
+
+void LevelPanels::Calculate_score() {
+    GameManager1::is_sound_playing = false;
+    if (engine::Object* bus = engine::engine().find_with_tag("Player")) player = bus;
+    if (!once) return;
+    if (engine::Object* bus = player.get()) engine::engine().destroy(bus);
+    if (GameManger::is_success) {
+        set_shown(ingame_panel, false);
+        set_shown(level_success, true);
+        GameManger::is_success = false;
+    } else if (GameManger::is_fail) {
+        set_shown(ingame_panel, false);
+        set_shown(fail_panel, true);
+        GameManger::is_fail = false;
+    }
+    once = false;
+}
+
+void LevelPanels::ads_vatach_revive() {
+    engine::engine().set_time_scale(1);
+    set_shown(resume_panel, false);
+    set_shown(ingame_panel, true);
+    GameManager1::is_start_game = true;
+}
+
+void LevelPanels::set_loader(int scene, bool gameplay, float wait) {
+    engine::Object* panel = loading_panel.get();
+    Loading* loader = panel ? panel->get_component<Loading>() : nullptr;
+    if (!loader) {
+        logging::error(class_name(), ": the loading panel has no Loading");
+        return;
+    }
+    loader->scen_index = scene;
+    loader->is_gamePlay = gameplay;
+    loader->waitTime = wait;
+}
+
+// --- The career, snow and parking levels ------------------------------------------------------
+
+void DrivingInterface::on_start() {
+    send_mode_event(modes::Moment::start);
+    for (auto& o : disable_obj) set_shown(o, true);
+    start_scheme();
+}
+
+std::optional<std::int32_t> DrivingInterface::reward_level() const {
+    GameStarter* starter = GameStarter::instance.get();
+    if (!starter) return std::nullopt;
+    return starter->level_no;
 }
 
 void DrivingInterface::send_event(const std::string& key, const char* saved_key) {
@@ -72,49 +168,6 @@ int DrivingInterface::next_scene(int saved_mode) const {
     const modes::Mode* m = modes::find(saved_mode);
     if (!m || !kind().next_loads.has(m->number)) return -1;
     return modes::scene_index(*m);
-}
-
-void DrivingInterface::click() {
-    if (interactiveSound* sound = intrcsound.get()) sound->Click();
-}
-
-// --- Control scheme --------------------------------------------------------------------------
-
-void DrivingInterface::control_btn_pressed(int no) {
-    select_scheme(control_active, no);
-}
-
-void DrivingInterface::select_scheme(const std::vector<engine::ObjRef>& marks, int no) {
-    if (no < 0 || no > 2) return;
-    for (size_t i = 0; i < marks.size(); ++i) set_shown(marks[i], static_cast<int>(i) == no);
-    store().set_int(key::controls, no);
-    control_change(no);
-}
-
-void DrivingInterface::control_change(int temp) {
-    switch (temp) {
-        case 0:
-            engine::MobileControlScheme::set_scheme(engine::ControlScheme::touch_buttons);
-            break;
-        case 1:
-            engine::MobileControlScheme::set_scheme(engine::ControlScheme::steering_wheel);
-            break;
-        case 2:
-            engine::MobileControlScheme::set_scheme(engine::ControlScheme::tilt);
-            break;
-        default:
-            break;
-    }
-}
-
-void DrivingInterface::control_btn() {
-    set_shown(pause_panel, false);
-    click();
-}
-
-void DrivingInterface::back_control_btn_pressed() {
-    set_shown(pause_panel, true);
-    click();
 }
 
 void DrivingInterface::reset_cars() {
@@ -155,14 +208,6 @@ void DrivingInterface::resume_btn_pressed() {
     set_shown(pause_panel, false);
 }
 
-void DrivingInterface::off_all_panels() {
-    set_shown(ingame_panel, false);
-    set_shown(pause_panel, false);
-    set_shown(fail_panel, false);
-    set_shown(level_success, false);
-    set_shown(loading_panel, false);
-}
-
 void DrivingInterface::load_menu_now() {
     engine::engine().load_scene(modes::menu_scene());
 }
@@ -176,13 +221,6 @@ void DrivingInterface::home_btn_pressed() {
 
 void DrivingInterface::home1_btn_pressed() {
     load_menu_now();
-}
-
-void DrivingInterface::resume_me() {
-    engine::engine().set_time_scale(0);
-    GameManager1::is_start_game = false;
-    set_shown(resume_panel, true);
-    set_shown(ingame_panel, false);
 }
 
 // --- Results ---------------------------------------------------------------------------------
@@ -224,30 +262,10 @@ void DrivingInterface::Win_game() {
     once = false;
 }
 
-void DrivingInterface::Calculate_score() {
-    GameManager1::is_sound_playing = false;
-    if (engine::Object* bus = engine::engine().find_with_tag("Player")) player = bus;
-    if (!once) return;
-    if (engine::Object* bus = player.get()) engine::engine().destroy(bus);
-    if (GameManger::is_success) {
-        set_shown(ingame_panel, false);
-        set_shown(level_success, true);
-        GameManger::is_success = false;
-    } else if (GameManger::is_fail) {
-        set_shown(ingame_panel, false);
-        set_shown(fail_panel, true);
-        GameManger::is_fail = false;
-    }
-    once = false;
-}
-
 void DrivingInterface::ads_vatach_revive() {
-    engine::engine().set_time_scale(1);
     if (engine::Image* bar = petrol_bar.get()) bar->set_fill(1);
     if (engine::Image* bar = fill_bar.get()) bar->set_fill(1);
-    set_shown(resume_panel, false);
-    set_shown(ingame_panel, true);
-    GameManager1::is_start_game = true;
+    LevelPanels::ads_vatach_revive();
 }
 
 void DrivingInterface::set_value() {
@@ -264,21 +282,9 @@ void DrivingInterface::double_reward() {
     coins::set(2 * (static_cast<std::int64_t>(coins::balance()) + level_reward()));
 }
 
-void DrivingInterface::set_loader(int scene) {
-    engine::Object* panel = loading_panel.get();
-    Loading* loader = panel ? panel->get_component<Loading>() : nullptr;
-    if (!loader) {
-        logging::error(class_name(), ": the loading panel has no Loading");
-        return;
-    }
-    loader->scen_index = scene;
-    loader->is_gamePlay = true;
-    loader->waitTime = 1;
-}
-
 void DrivingInterface::next_level() {
     int scene = next_scene(store().get_int(key::mode));
-    if (scene >= 0) set_loader(scene);
+    if (scene >= 0) set_loader(scene, true, 1);
     set_value();
     off_all_panels();
     click();
@@ -295,12 +301,12 @@ void DrivingInterface::next_level() {
 
 void DrivingInterface::restart_btn_pressed() {
     click();
-    set_loader(sceneNo);
+    set_loader(sceneNo, true, 1);
     set_shown(loading_panel, true);
 }
 
 void DrivingInterface::Parkrestart_btn_pressed() {
     click();
-    set_loader(modes::scene_index(modes::row(modes::kParking)));
+    set_loader(modes::scene_index(modes::row(modes::kParking)), true, 1);
     set_shown(loading_panel, true);
 }

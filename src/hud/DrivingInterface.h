@@ -1,11 +1,15 @@
 #pragma once
-// The driving interface of the career, snow and parking levels, shared by the three classes
-// `ingameguiPickUp`, `snowingamegui` and `ingamegui`: control scheme, coins, pause, the scheme
-// panel, the continue panel, home, and the end of a level (failure, success, paying, unlocking,
-// next and restart). Each class supplies what differs for its mode.
+// The driving interfaces. `LevelPanels` holds what every mode's interface shares, the race's
+// (`RaceModeUI`) included: the panels, the control scheme marks, the level's reward and the label
+// that shows it, the scheme page, the continue panel and the score step. `DrivingInterface`
+// builds on it for the career, snow and parking levels, shared by the three classes
+// `ingameguiPickUp`, `snowingamegui` and `ingamegui`: pause, home, and the end of a level
+// (failure, success, paying, unlocking, next and restart). Each class supplies what differs for
+// its mode.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +38,7 @@ struct InterfaceKind {
     bool banner_before_click;  // pause hides the level banner before the click
 };
 
-class DrivingInterface : public LevelInterface {
+class LevelPanels : public LevelInterface {
   public:
     engine::ObjRef player;
     engine::ObjRef ingame_panel;
@@ -47,43 +51,22 @@ class DrivingInterface : public LevelInterface {
     engine::CompRef<engine::Text> coins_txt;
     engine::CompRef<interactiveSound> intrcsound;
     bool once = true;
-    engine::CompRef<engine::Image> petrol_bar;
-    engine::CompRef<engine::Image> fill_bar;
     engine::ObjRef resume_panel;
-    std::int32_t level_no = 0;
     std::int32_t mode = 0;
-    std::int32_t sceneNo = 0;
 
-    void on_activate() override;
-    void on_start() override;
+    // The coin label shows the level's reward every frame, paused or not.
     void on_frame() override;
 
+    // Shows the mark of scheme `no`, stores it in "controls" and sets it: 0 touch buttons,
+    // 1 steering wheel, 2 tilt. Numbers other than 0, 1 and 2 change nothing.
     void control_btn_pressed(int no);
-    // Shows the mark of scheme `no`, stores it in "controls" and sets it; the race interface
-    // shares it. Numbers other than 0, 1 and 2 change nothing.
-    static void select_scheme(const std::vector<engine::ObjRef>& marks, int no);
-    // 0 touch buttons, 1 steering wheel, 2 tilt; anything else leaves the scheme alone.
-    static void control_change(int temp);
     void control_btn();
     void back_control_btn_pressed();
-    void reset_cars();
-    void paused_btn_pressed();
-    void resume_btn_pressed();
-    virtual void home_btn_pressed();
-    void home1_btn_pressed();
     void off_all_panels();
     void resume_me();
-
-    void fail_game() override;
-    void Win_game() override;
     void Calculate_score();
-    void ads_vatach_revive();
-    void set_value();
-    // The double-reward grant: the whole balance is doubled together with the reward.
-    void double_reward();
-    void next_level();
-    void restart_btn_pressed();
-    void Parkrestart_btn_pressed();
+    virtual void ads_vatach_revive();
+
     // Bound by the scene data; they change nothing in the game.
     void no_effect() {}
 
@@ -94,29 +77,21 @@ class DrivingInterface : public LevelInterface {
     static void reflect_shared(engine::ClassBuilder<T>& c);
 
   protected:
-    // What each class of the family does its own way.
-    virtual void publish() = 0;
-    virtual const InterfaceKind& kind() const = 0;
-    virtual std::int32_t level_count() const = 0;
-
-    const char* unlock_key() const { return modes::row(kind().mode).unlock_key; }
-    // The scene that next loads in a mode, or -1 to keep the one preset on the loader.
-    int next_scene(int saved_mode) const;
-    // The level event of the saved mode, when this class reports that mode.
-    void send_mode_event(modes::Moment moment);
-    static void send_event(const std::string& key, const char* saved_key);
+    // The level in play, which picks its entry of LevelReward; none while the mode's start-up is
+    // missing.
+    virtual std::optional<std::int32_t> reward_level() const = 0;
+    // The first frame: publishes the control scheme saved in "controls".
+    void start_scheme();
     void click();
-    void music_off();
-    void load_menu_now();
-    void set_loader(int scene);
-    void show_bus_sounds(bool on);
+    // The loader on the loading panel: which scene, whether it is a gameplay scene, its bar.
+    void set_loader(int scene, bool gameplay, float wait);
 
   private:
     mutable bool reward_missing_logged_ = false;
 };
 
 template <typename T>
-void DrivingInterface::reflect_shared(engine::ClassBuilder<T>& c) {
+void LevelPanels::reflect_shared(engine::ClassBuilder<T>& c) {
     c.global("instance", &T::instance)
         .field("disable_obj", &T::disable_obj)
         .field("player", &T::player)
@@ -130,12 +105,8 @@ void DrivingInterface::reflect_shared(engine::ClassBuilder<T>& c) {
         .field("coins_txt", &T::coins_txt)
         .field("intrcsound", &T::intrcsound)
         .field("once", &T::once)
-        .field("petrol_bar", &T::petrol_bar)
-        .field("fill_bar", &T::fill_bar)
         .field("resume_panel", &T::resume_panel)
-        .field("level_no", &T::level_no)
         .field("mode", &T::mode)
-        .field("sceneNo", &T::sceneNo)
         .op("control_btn_pressed", &T::control_btn_pressed)
         .op("control_btn", &T::control_btn)
         .op("back_control_btn_pressed", &T::back_control_btn_pressed)
@@ -151,6 +122,61 @@ void DrivingInterface::reflect_shared(engine::ClassBuilder<T>& c) {
         .op("ads_vatach_revive", &T::ads_vatach_revive)
         .op("set_value", &T::set_value)
         .op("restart_btn_pressed", &T::restart_btn_pressed)
-        .op("reward_watach_btn_pressed", &T::no_effect)
         .op("onrewad_add_loaded", &T::no_effect);
+}
+
+class DrivingInterface : public LevelPanels {
+  public:
+    engine::CompRef<engine::Image> petrol_bar;
+    engine::CompRef<engine::Image> fill_bar;
+    std::int32_t level_no = 0;
+    std::int32_t sceneNo = 0;
+
+    void on_activate() override;
+    void on_start() override;
+
+    void reset_cars();
+    void paused_btn_pressed();
+    void resume_btn_pressed();
+    virtual void home_btn_pressed();
+    void home1_btn_pressed();
+
+    void fail_game() override;
+    void Win_game() override;
+    void ads_vatach_revive() override;
+    void set_value();
+    // The double-reward grant: the whole balance is doubled together with the reward.
+    void double_reward();
+    void next_level();
+    void restart_btn_pressed();
+    void Parkrestart_btn_pressed();
+    template <typename T>
+    static void reflect_driving(engine::ClassBuilder<T>& c);
+
+  protected:
+    // What each class of the family does its own way.
+    virtual void publish() = 0;
+    virtual const InterfaceKind& kind() const = 0;
+    virtual std::int32_t level_count() const = 0;
+
+    const char* unlock_key() const { return modes::row(kind().mode).unlock_key; }
+    // The scene that next loads in a mode, or -1 to keep the one preset on the loader.
+    int next_scene(int saved_mode) const;
+    // The level event of the saved mode, when this class reports that mode.
+    void send_mode_event(modes::Moment moment);
+    static void send_event(const std::string& key, const char* saved_key);
+    void music_off();
+    void load_menu_now();
+    void show_bus_sounds(bool on);
+    std::optional<std::int32_t> reward_level() const override;
+};
+
+template <typename T>
+void DrivingInterface::reflect_driving(engine::ClassBuilder<T>& c) {
+    LevelPanels::reflect_shared(c);
+    c.field("petrol_bar", &T::petrol_bar)
+        .field("fill_bar", &T::fill_bar)
+        .field("level_no", &T::level_no)
+        .field("sceneNo", &T::sceneNo)
+        .op("reward_watach_btn_pressed", &T::no_effect);
 }

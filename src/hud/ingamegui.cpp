@@ -18,7 +18,7 @@ std::int32_t ingamegui::level_count() const {
 }
 
 void ingamegui::reflect(engine::ClassBuilder<ingamegui>& c) {
-    reflect_shared(c);
+    reflect_driving(c);
     c.op("home1_btn_pressed", &ingamegui::home1_btn_pressed)
         .op("next_park_level", &ingamegui::next_park_level)
         .op("next_btn_pressed", &ingamegui::no_effect)

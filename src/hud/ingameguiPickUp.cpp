@@ -18,7 +18,7 @@ std::int32_t ingameguiPickUp::level_count() const {
 }
 
 void ingameguiPickUp::reflect(engine::ClassBuilder<ingameguiPickUp>& c) {
-    reflect_shared(c);
+    reflect_driving(c);
     c.op("home1_btn_pressed", &ingameguiPickUp::home1_btn_pressed)
         .op("next_btn_pressed", &ingameguiPickUp::next_btn_pressed)
         .op("doublerewrd", &ingameguiPickUp::doublerewrd)

@@ -22,7 +22,7 @@ void snowingamegui::home_btn_pressed() {
 }
 
 void snowingamegui::reflect(engine::ClassBuilder<snowingamegui>& c) {
-    reflect_shared(c);
+    reflect_driving(c);
     c.op("next_btn_pressed", &snowingamegui::next_btn_pressed)
         .op("rewardcoins", &snowingamegui::rewardcoins);
 }

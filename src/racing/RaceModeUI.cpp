@@ -42,28 +42,13 @@ void RaceModeUI::on_activate() {
 void RaceModeUI::on_start() {
     send_event(modes::Moment::start);
     for (auto& o : disable_obj) set_shown(o, false);
-    if (engine::Object* sound = engine::engine().find_with_tag("interactiveSound"))
-        intrcsound = sound->get_component<interactiveSound>();
-    int scheme = store().get_int(key::controls);
-    logging::debug("RaceModeUI: control scheme ", scheme);
-    control_btn_pressed(scheme);
+    start_scheme();
 }
 
-void RaceModeUI::on_frame() {
-    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(race_reward());
-}
-
-std::int32_t RaceModeUI::race_reward() const {
+std::optional<std::int32_t> RaceModeUI::reward_level() const {
     RacingMode* race = RacingMode::instance.get();
-    if (!race) return 0;
-    std::int32_t i = race->level_no;
-    if (i < 0 || static_cast<size_t>(i) >= LevelReward.size()) {
-        // Read every frame: one line is enough.
-        if (!reward_missing_logged_) logging::warn("RaceModeUI: no LevelReward entry ", i);
-        reward_missing_logged_ = true;
-        return 0;
-    }
-    return LevelReward[static_cast<size_t>(i)];
+    if (!race) return std::nullopt;
+    return race->level_no;
 }
 
 void RaceModeUI::send_event(modes::Moment moment) const {
@@ -74,25 +59,7 @@ void RaceModeUI::send_event(modes::Moment moment) const {
                       std::int64_t{store().get_int(modes::event_value_key(race, moment))}}});
 }
 
-void RaceModeUI::click() {
-    if (interactiveSound* sound = intrcsound.get()) sound->Click();
-}
-
-// --- Scheme, pause, resume, home --------------------------------------------------------------
-
-void RaceModeUI::control_btn_pressed(int no) {
-    DrivingInterface::select_scheme(control_active, no);
-}
-
-void RaceModeUI::control_btn() {
-    set_shown(pause_panel, false);
-    click();
-}
-
-void RaceModeUI::back_control_btn_pressed() {
-    set_shown(pause_panel, true);
-    click();
-}
+// --- Pause, resume, home ---------------------------------------------------------------------
 
 void RaceModeUI::reset_cars() {
     click();
@@ -136,26 +103,11 @@ void RaceModeUI::resume_btn_pressed() {
     set_shown(pause_panel, false);
 }
 
-void RaceModeUI::off_all_panels() {
-    set_shown(ingame_panel, false);
-    set_shown(pause_panel, false);
-    set_shown(fail_panel, false);
-    set_shown(level_success, false);
-    set_shown(loading_panel, false);
-}
-
 void RaceModeUI::home_btn_pressed() {
     off_all_panels();
     click();
     // The loader on the panel loads the scene preset on it (the menu).
     set_shown(loading_panel, true);
-}
-
-void RaceModeUI::resume_me() {
-    engine::engine().set_time_scale(0);
-    GameManager1::is_start_game = false;
-    set_shown(resume_panel, true);
-    set_shown(ingame_panel, false);
 }
 
 // --- Results ---------------------------------------------------------------------------------
@@ -164,7 +116,7 @@ void RaceModeUI::Win_game() {
     send_event(modes::Moment::win);
     set_shown(ingame_panel, false);
     set_shown(level_success, true);
-    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(race_reward());
+    if (engine::Text* t = coins_txt.get()) t->text = std::to_string(level_reward());
 }
 
 void RaceModeUI::fail_game() {
@@ -176,49 +128,13 @@ void RaceModeUI::fail_game() {
     set_shown(fail_panel, true);
 }
 
-void RaceModeUI::Calculate_score() {
-    GameManager1::is_sound_playing = false;
-    if (engine::Object* bus = engine::engine().find_with_tag("Player")) player = bus;
-    if (!once) return;
-    if (engine::Object* bus = player.get()) engine::engine().destroy(bus);
-    if (GameManger::is_success) {
-        set_shown(ingame_panel, false);
-        set_shown(level_success, true);
-        GameManger::is_success = false;
-    } else if (GameManger::is_fail) {
-        set_shown(ingame_panel, false);
-        set_shown(fail_panel, true);
-        GameManger::is_fail = false;
-    }
-    once = false;
-}
-
-void RaceModeUI::ads_vatach_revive() {
-    engine::engine().set_time_scale(1);
-    set_shown(resume_panel, false);
-    set_shown(ingame_panel, true);
-    GameManager1::is_start_game = true;
-}
-
 void RaceModeUI::set_value() {
-    coins::add(race_reward());
+    coins::add(level_reward());
 }
 
 void RaceModeUI::reward2() {
     // The race's grant pays R once more; it does not double the balance.
-    coins::add(race_reward());
-}
-
-void RaceModeUI::set_loader(int scene, bool at_once, float wait) {
-    engine::Object* panel = loading_panel.get();
-    Loading* loader = panel ? panel->get_component<Loading>() : nullptr;
-    if (!loader) {
-        logging::error("RaceModeUI: the loading panel has no Loading");
-        return;
-    }
-    loader->scen_index = scene;
-    loader->is_gamePlay = at_once;
-    loader->waitTime = wait;
+    coins::add(level_reward());
 }
 
 void RaceModeUI::next_btn_pressed() {
@@ -265,41 +181,11 @@ void RaceModeUI::LightOff() {
 }
 
 void RaceModeUI::reflect(engine::ClassBuilder<RaceModeUI>& c) {
-    c.global("instance", &RaceModeUI::instance)
-        .field("disable_obj", &RaceModeUI::disable_obj)
-        .field("player", &RaceModeUI::player)
-        .field("ingame_panel", &RaceModeUI::ingame_panel)
-        .field("pause_panel", &RaceModeUI::pause_panel)
-        .field("fail_panel", &RaceModeUI::fail_panel)
-        .field("level_success", &RaceModeUI::level_success)
-        .field("loading_panel", &RaceModeUI::loading_panel)
-        .field("control_active", &RaceModeUI::control_active)
-        .field("LevelReward", &RaceModeUI::LevelReward)
-        .field("coins_txt", &RaceModeUI::coins_txt)
-        .field("intrcsound", &RaceModeUI::intrcsound)
-        .field("once", &RaceModeUI::once)
-        .field("resume_panel", &RaceModeUI::resume_panel)
-        .field("mode", &RaceModeUI::mode)
-        .field("NOSAudio", &RaceModeUI::NOSAudio)
+    reflect_shared(c);
+    c.field("NOSAudio", &RaceModeUI::NOSAudio)
         .field("speedParticle", &RaceModeUI::speedParticle)
-        .op("control_btn_pressed", &RaceModeUI::control_btn_pressed)
-        .op("control_btn", &RaceModeUI::control_btn)
-        .op("back_control_btn_pressed", &RaceModeUI::back_control_btn_pressed)
-        .op("reset_cars", &RaceModeUI::reset_cars)
-        .op("paused_btn_pressed", &RaceModeUI::paused_btn_pressed)
-        .op("resume_btn_pressed", &RaceModeUI::resume_btn_pressed)
-        .op("home_btn_pressed", &RaceModeUI::home_btn_pressed)
-        .op("off_all_panels", &RaceModeUI::off_all_panels)
-        .op("resume_me", &RaceModeUI::resume_me)
-        .op("Win_game", &RaceModeUI::Win_game)
-        .op("fail_game", &RaceModeUI::fail_game)
-        .op("Calculate_score", &RaceModeUI::Calculate_score)
-        .op("ads_vatach_revive", &RaceModeUI::ads_vatach_revive)
-        .op("set_value", &RaceModeUI::set_value)
         .op("reward2", &RaceModeUI::reward2)
         .op("next_btn_pressed", &RaceModeUI::next_btn_pressed)
-        .op("restart_btn_pressed", &RaceModeUI::restart_btn_pressed)
         .op("LightOn", &RaceModeUI::LightOn)
-        .op("LightOff", &RaceModeUI::LightOff)
-        .op("onrewad_add_loaded", &RaceModeUI::onrewad_add_loaded);
+        .op("LightOff", &RaceModeUI::LightOff);
 }
