@@ -3,8 +3,9 @@
 # Mesa's software renderer (llvmpipe) at 1280x720, pinned to two cores:
 #   bench/desktop_bench.sh [BUILD_DIR] [SCENE] [SECONDS] [LEVEL]
 # SCENE is a build index or a scene name (default: the test menu, desktop_menu). With LEVEL, the
-# career or snow scene opens on that level and its play button is clicked after one second, so
-# the level is being played (the bus at its start, the city's traffic and people on the move).
+# career, snow or Parking scene opens on that level and its play button is clicked after one
+# second, so the level is being played (the bus at its start, the city's traffic and people on the
+# move).
 # SCENE bench_city_4 or bench_city_16 is a city of that many blocks a side made for the run by
 # tools/make_bench_city.py. After the game, a program that only clears and swaps a window of the
 # same size runs as long under the same conditions: the drawing limit the game's frame rate is
@@ -35,7 +36,8 @@ if [ -n "$level" ]; then
   case "$scene" in
     career) prefs="pref set mode int 1\npref set level_no int $level" ;;
     snow) prefs="pref set mode int 3\npref set snow_level int $level" ;;
-    *) echo "LEVEL needs the career or snow scene" >&2; exit 2 ;;
+    Parking) prefs="pref set mode int 4\npref set parking_level int $level" ;;
+    *) echo "LEVEL needs the career, snow or Parking scene" >&2; exit 2 ;;
   esac
   printf "$prefs\n" | "$build/zorvane" --headless --data-dir "$data" --script - >/dev/null
   play=(--click-at 1 640 524)  # the start panel's play button

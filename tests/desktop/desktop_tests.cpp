@@ -614,7 +614,7 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         const auto south = pixel(160, 74), north = pixel(160, 106);
         const auto lamp_floor = pixel(160 - 47, 90), fx = pixel(160 + 62, 90);
         EXPECT_GT(south[0], 100);
-        EXPECT_LT(north[0] + 30, south[0]);  // in the post's shadow
+        EXPECT_LT(north[0] + 30, south[0]);          // in the post's shadow
         EXPECT_EQ(lamp_floor, pixel(160 - 47, 60));  // the lamp is off: floor like any other
         EXPECT_GT(fx[2], fx[0] + 100);               // the blue burst
         find("/lamp")->get_component<Lamp>()->on = true;

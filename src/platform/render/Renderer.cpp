@@ -700,10 +700,27 @@ void Renderer::draw(const engine::Scene& scene, int width, int height,
     bool covered = false;
     for (size_t i = 0; i < items_.size(); ++i)
         if (hides_everything(items_[i], width, height)) first = i, covered = true;
-    if (covered)
+    if (covered) {
         glClear(GL_DEPTH_BUFFER_BIT);
-    else
+    } else {
+        // Opaque panels hide the world under them: the world is not shaded there.
+        masks_.clear();
+        for (size_t i = first; i < items_.size(); ++i) {
+            const UiItem& item = items_[i];
+            auto* img = item.object->get_component<engine::Image>();
+            auto* button = item.object->get_component<engine::Button>();
+            if (!img || !img->enabled() || img->color.a < 1 || img->sprite == "circle" ||
+                picture::is_picture_file(img->sprite) || (img->filled && img->fill() < 1) ||
+                (button && button->enabled() && !button->pressable()))
+                continue;
+            Rect r = item.clipped ? item.shown() : item.rect;
+            // Inside the rounded corners: what is certainly covered.
+            float inset = 8 * item.scale;
+            if (r.w > 2 * inset + 16 && r.h > 2 * inset + 16)
+                masks_.push_back({r.x + inset, r.y + inset, r.x + r.w - inset, r.y + r.h - inset});
+        }
         draw_world(scene, width, height);
+    }
     draw_ui(width, height, pressed, focused, first);
     sweep_text_cache();
 }
@@ -928,6 +945,28 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     glClearColor(fog.r, fog.g, fog.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!top && !keep_view) return;
+    if (!masks_.empty()) {
+        // The panels' insides go into the depth buffer first, nearer than nearly all the world
+        // (half its depth), so what lies under them fails the depth test before it is shaded.
+        // The panels draw over that part in any case.
+        const unsigned p = ui_programs_[kFlat];
+        glUseProgram(p);
+        glUniform2f(loc(p, "u_screen"), static_cast<float>(width), static_cast<float>(height));
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(quad_vao_);
+        const UiUniforms& u = ui_uniforms_[kFlat];
+        for (const Edges& e : masks_) {
+            glUniform4f(u.rect, e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0);
+            glUniform4f(u.draw, e.x0, e.y0, e.x1, e.y1);
+            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        current_ui_program_ = 0;
+    }
 
     const View& v = last_view_;
     Vec3 eye = v.eye;
@@ -1412,7 +1451,7 @@ void subtract(const Renderer::Edges& a, const Renderer::Edges& cut,
 
 void Renderer::flush_pieces() {
     // An opaque flat piece overwrites every pixel it covers whatever lies there, so what an
-    // earlier opaque flat piece has under it is never seen: only the rest of it is drawn. A
+    // earlier piece has under it is never seen: only the rest of it is drawn. A
     // software renderer pays for each pixel, and panels over a full-window background hide a lot.
     auto hides = [](const Piece& p) { return p.kind == kFlat && p.color.a >= 1; };
     std::vector<size_t> covers;  // the hiding pieces, in drawing order
@@ -1422,12 +1461,12 @@ void Renderer::flush_pieces() {
     size_t later = 0;  // the first entry of `covers` after the piece at hand
     for (size_t i = 0; i < pieces_.size(); ++i) {
         const Piece& p = pieces_[i];
-        if (!hides(p)) {
-            issue(p, p.edges);
-            continue;
-        }
-        ++later;
-        if (p.edges.x0 <= 0 && p.edges.y0 <= 0 && p.edges.x1 >= static_cast<float>(screen_w_) &&
+        // See-through, rounded and textured pieces are cut the same way: what a later opaque
+        // piece covers of them is never seen either (a dimming veil under a panel).
+        const bool hiding = hides(p);
+        if (hiding) ++later;
+        if (hiding && p.edges.x0 <= 0 && p.edges.y0 <= 0 &&
+            p.edges.x1 >= static_cast<float>(screen_w_) &&
             p.edges.y1 >= static_cast<float>(screen_h_)) {
             // The whole window in one colour: a clear, far cheaper than shading every pixel.
             glClearColor(p.color.r, p.color.g, p.color.b, 1);

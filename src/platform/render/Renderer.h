@@ -175,6 +175,7 @@ class Renderer {
     View last_view_;
     std::vector<UiItem> items_;
     std::vector<Piece> pieces_;
+    std::vector<Edges> masks_;  // where opaque panels will hide the world this frame
     struct Draw {
         Mat4 model;
         engine::Color color;
