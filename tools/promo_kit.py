@@ -119,7 +119,8 @@ def revive_panel(ui, timer):
                             {"class": "Image", "color": "#4a5568"},
                             {"class": "Button", "on_click": [
                                 bind(ui + "/fail_panel", "ShowHide", "show"),
-                                bind(me, "ShowHide", "hide")]}],
+                                bind(me, "ShowHide", "hide")]},
+                            {"class": "BackKey"}],
               [label("label", "No thanks", rect((0, 0), (1, 1)), 26)])
     return node("revive_panel", [rect((0.3, 0.25), (0.7, 0.75)),
                                  {"class": "Image", "color": "#1b3358ee"},
