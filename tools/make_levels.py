@@ -436,7 +436,9 @@ def traffic_car(k, block, speed, clockwise, colour):
     car = node("Car_%d" % k, [
         {"class": "Rigidbody", "mass": 1200, "is_kinematic": True},
         box_collider((1.8, 1.5, 4.2), (0, 0.75, 0)),
-        model(TRAFFIC_MODELS[k % len(TRAFFIC_MODELS)], colour, "glossy"), car_looks(),
+        model(TRAFFIC_MODELS[k % len(TRAFFIC_MODELS)],
+              WHITE if TRAFFIC_MODELS[k % len(TRAFFIC_MODELS)] == "car_taxi" else colour,
+              "glossy"), car_looks(),
         {"class": "PathFollower", "path": "../Lane_%d" % k, "speed": speed}],
         [node("StopZone", [box_collider((3, 2, 8), (0, 1, 0), trigger=True),
                            {"class": "stop_me"}], pos=(0, 0, 6.5))],
@@ -452,7 +454,7 @@ def car_looks():
 
 CAR_COLOURS = ["#e74c3c", "#3498db", "#ecf0f1", "#2c3e50", "#f1c40f", "#95a5a6", "#16a085"]
 # The traffic's cars in turn (the taxi keeps its own yellow: its colour is left white).
-TRAFFIC_MODELS = ["car_hatchback", "car_saloon", "car_van"]
+TRAFFIC_MODELS = ["car_hatchback", "car_saloon", "car_van", "car_taxi"]
 PEOPLE = ["person_%d" % k for k in range(6)]  # their models, in turn
 
 

@@ -79,11 +79,14 @@ def wheel(name, centre, radius, width, parent_origin):
     """A wheel node at its centre: a tyre with a rim on the outer face, turning about x."""
     n = Node(name, tuple(centre[i] - parent_origin[i] for i in range(3)))
     out = 1 if centre[0] > 0 else -1
-    n.paint.cylinder((0, 0, 0), radius, width, TYRE, axis="x", segments=12)
-    n.paint.cylinder((out * (width / 2 + 0.005), 0, 0), radius * 0.6, 0.02, RIM, axis="x",
-                     segments=8)
-    # A spoke across the rim, so a turning wheel is seen to turn.
-    n.paint.box((out * (width / 2 + 0.02), 0, 0), (0.02, radius * 1.1, radius * 0.22), BUMPER)
+    n.paint.cylinder((0, 0, 0), radius, width, TYRE, axis="x", segments=8)
+    # The hub on the outer face, and a spoke across it so a turning wheel is seen to turn.
+    x = out * (width / 2 + 0.005)
+    hub = [(x, radius * 0.6 * math.cos(a), radius * 0.6 * math.sin(a))
+           for a in (2 * math.pi * k / 6 for k in range(6))]
+    n.paint.face(hub if out > 0 else list(reversed(hub)), RIM, (out, 0, 0))
+    n.paint.panel((x + out * 0.005, 0, 0), (radius * 0.22, radius * 1.1),
+                  "+x" if out > 0 else "-x", BUMPER)
     return n
 
 
@@ -334,8 +337,8 @@ def person(spec):
     if spec.get("bag"):
         torso.paint.box((0, 0.3, -0.2), (0.32, 0.4, 0.16), spec["bag"])
     head = torso.add(Node("head", (0, 0.66, 0)))
-    head.paint.ball((0, 0.13, 0), (0.12, 0.14, 0.13), skin, segments=8, rings=5)
-    head.paint.ball((0, 0.19, -0.02), (0.125, 0.09, 0.13), spec["hair"], segments=8, rings=4)
+    head.paint.ball((0, 0.13, 0), (0.12, 0.14, 0.13), skin, segments=6, rings=4)
+    head.paint.ball((0, 0.19, -0.02), (0.125, 0.09, 0.13), spec["hair"], segments=6, rings=3)
     head.paint.box((0, 0.14, 0.125), (0.12, 0.03, 0.01), "#2b1d14")  # eyes, facing forward
     if spec.get("hat"):
         head.paint.cylinder((0, 0.27, 0), 0.13, 0.12, spec["hat"], segments=8)
@@ -368,39 +371,47 @@ def building(spec, snow):
     top = storeys * sh
     root = Node(spec["name"] + ("_snow" if snow else ""))
     m = root.paint
-    m.box((0, top / 2, 0), (w, top, d), facade, skip=("-y",))
-    m.box((0, 0.4, 0), (w + 0.2, 0.8, d + 0.2), trim, skip=("-y",))  # the plinth
+    m.panel((0, top, 0), (w, d), "+y", facade)
+    m.box((0, 0.4, 0), (w + 0.2, 0.8, d + 0.2), trim, skip=("-y", "+y"))  # the plinth
     cols = {"x": spec["windows"][0], "z": spec["windows"][1]}
     tint = sum(ord(c) for c in spec["name"])
     sides = [("+z", (0, d / 2), w, "x"), ("-z", (0, -d / 2), w, "x"),
              ("+x", (w / 2, 0), d, "z"), ("-x", (-w / 2, 0), d, "z")]
     shop = spec.get("shop")
-    # Two faces a window, the pane and its sill: the software renderer pays for every triangle
-    # of a city of these, so frames are left to the lintel bands.
+    # Each wall: one dark pane behind all its windows, the wall round it, and over the pane the
+    # strips of wall between the rows and the columns with a sill line under each row. A few
+    # dozen faces a wall, not a few per window: the software renderer pays for every triangle of
+    # a street of these, and a tiny one costs it about as much as a large one.
     for facing, (ox, oz), span, along in sides:
         n = cols[along]
         step = span / n
         ww, wh = min(step * 0.55, 1.8), sh * 0.5
-        out = (1 if facing[0] == "+" else -1)
+        out = 1 if facing[0] == "+" else -1
 
-        def at(u, y, lift):
-            return (u, y, oz + out * lift) if along == "x" else (ox + out * lift, y, u)
+        def piece(u0, u1, y0, y1, colour, lift=0.0):
+            if u1 - u0 > 1e-6 and y1 - y0 > 1e-6:
+                u, y = (u0 + u1) / 2, (y0 + y1) / 2
+                m.panel((u, y, oz + out * lift) if along == "x" else (ox + out * lift, y, u),
+                        (u1 - u0, y1 - y0), facing, colour)
 
-        for s in range(storeys):
-            if s == 0 and shop and facing == "+z":
-                continue
-            y = s * sh + sh * 0.55 + (0.3 if s == 0 else 0)
-            # A lintel band in the trim colour over the storey's windows.
-            m.panel(at(0, y + wh / 2 + 0.12, 0.02), (span, 0.16), facing, trim)
-            for c in range(n):
-                u = -span / 2 + step * (c + 0.5)
-                glass = GLASS_TINTS[(tint + s * 3 + c * 7) % len(GLASS_TINTS)]
-                m.panel(at(u, y, 0.03), (ww, wh), facing, glass)
-                m.panel(at(u, y - wh / 2 - 0.06, 0.04), (ww + 0.3, 0.14), facing, trim)
-        # A band between storeys every other floor, for the look of a real facade.
-    for s in range(1, storeys):
-        if s % 2 == 0 or storeys <= 3:
-            m.box((0, s * sh, 0), (w + 0.16, 0.18, d + 0.16), trim, skip=("-y", "+y"))
+        first = 1 if shop and facing == "+z" else 0
+        rows = [(s * sh + sh * 0.55 + (0.3 if s == 0 else 0) - wh / 2,
+                 s * sh + sh * 0.55 + (0.3 if s == 0 else 0) + wh / 2)
+                for s in range(first, storeys)]
+        left, right = -span / 2 + step / 2 - ww / 2, span / 2 - step / 2 + ww / 2
+        low, high = rows[0][0], rows[-1][1]
+        piece(-span / 2, span / 2, 0.8, low, facade)
+        piece(-span / 2, span / 2, high, top, facade)
+        piece(-span / 2, left, low, high, facade)
+        piece(right, span / 2, low, high, facade)
+        piece(left, right, low, high, GLASS_TINTS[tint % len(GLASS_TINTS)])
+        for (_a, b), (c, _d) in zip(rows, rows[1:]):
+            piece(left, right, b, c, facade, 0.02)
+        for k in range(1, n):
+            u = -span / 2 + step * k
+            piece(u - (step - ww) / 2, u + (step - ww) / 2, low, high, facade, 0.02)
+        for a, _b in rows:
+            piece(left - 0.1, right + 0.1, a - 0.14, a, trim, 0.04)
     if shop:
         glass_h = sh * 0.72
         m.panel((0, 0.8 + glass_h / 2, d / 2 + 0.05), (w * 0.8, glass_h), "+z", "#3c6e8f")
@@ -487,11 +498,10 @@ def bus_shelter(snow):
 def street_lamp():
     """A lamp post with a lantern on top, 6 m."""
     root = Node("street_lamp")
-    root.paint.cylinder((0, 0.3, 0), 0.18, 0.6, POLE, segments=8)
-    root.paint.cylinder((0, 3.3, 0), 0.08, 5.4, POLE, segments=6)
-    root.paint.cone((0, 6.35, 0), 0.32, 0.3, POLE, segments=6)
-    root.paint.cylinder((0, 6.0, 0), 0.2, 0.1, POLE, segments=6)
-    root.lamp.cone((0, 5.75, 0), 0.22, 0.6, "#fff3c0", segments=6, top_radius=0.3)
+    root.paint.box((0, 0.3, 0), (0.34, 0.6, 0.34), POLE, skip=("-y",))
+    root.paint.box((0, 3.3, 0), (0.14, 5.4, 0.14), POLE, skip=("-y", "+y"))
+    root.paint.cone((0, 6.35, 0), 0.34, 0.3, POLE, segments=4)
+    root.lamp.cone((0, 5.75, 0), 0.2, 0.6, "#fff3c0", segments=4, top_radius=0.3)
     return root
 
 
@@ -499,12 +509,9 @@ def bench():
     root = Node("bench")
     m = root.paint
     for x in (-0.8, 0.8):
-        m.box((x, 0.22, 0), (0.08, 0.44, 0.45), POLE)
-        m.box((x, 0.65, -0.22), (0.08, 0.5, 0.06), POLE)
-    for z in (-0.12, 0.0, 0.12):
-        m.box((0, 0.46, z), (1.9, 0.04, 0.1), "#8d6e63")
-    for y in (0.68, 0.84):
-        m.box((0, y, -0.24), (1.9, 0.1, 0.04), "#8d6e63")
+        m.box((x, 0.22, 0), (0.08, 0.44, 0.45), POLE, skip=("-y", "+y"))
+    m.box((0, 0.46, 0), (1.9, 0.05, 0.42), "#8d6e63", skip=("-y",))
+    m.box((0, 0.76, -0.24), (1.9, 0.32, 0.05), "#8d6e63", skip=("-y",))
     return root
 
 
@@ -570,8 +577,10 @@ def traffic_light_head():
     m.box((0, 0, 0), (1.2, 2.8, 0.08), "#2b2f36")  # the backing board
     for y, dark in ((0.8, "#4a1512"), (0.0, "#4a3a10"), (-0.8, "#123f1c")):
         for face in (1, -1):
-            m.cylinder((0, y, face * 0.26), 0.31, 0.04, dark, axis="z", segments=10)
-            m.box((0, y + 0.34, face * 0.4), (0.7, 0.05, 0.3), "#1c1f24")
+            disc = [(0.31 * math.cos(a), y + 0.31 * math.sin(a), face * 0.255)
+                    for a in (2 * math.pi * k / 8 for k in range(8))]
+            m.face(disc if face > 0 else list(reversed(disc)), dark, (0, 0, face))
+            m.box((0, y + 0.34, face * 0.4), (0.7, 0.05, 0.3), "#1c1f24", skip=("-y",))
     return root
 
 
