@@ -26,6 +26,7 @@
 #include "career/GameStarter.h"
 #include "career/LevelHandle.h"
 #include "career/LevelInterface.h"
+#include "career/Timer.h"
 #include "career/passangercontroller.h"
 #include "core/Modes.h"
 #include "hud/BusRecovery.h"
@@ -321,6 +322,13 @@ class KeysDriver {
         if (shown(success)) return true;
         if (shown(failure)) {
             error = "the level was failed";
+            if (RouteGuide* guide = route_guide()) {
+                Timer* timer = Timer::instance.get();
+                int done = guide->stops_done;
+                error += std::string(" (") +
+                         (timer && timer->time_up_reported ? "the countdown ran out, " : "") +
+                         std::to_string(done) + (done == 1 ? " stop" : " stops") + " done)";
+            }
             return true;
         }
         GameStarter* starter = GameStarter::instance.get();
@@ -393,7 +401,7 @@ class KeysDriver {
     static constexpr float kDeadBand = 0.03f;
     static constexpr float kSteerGain = 2.5f;
     static constexpr int kTapFrames = 8;
-    static constexpr float kCruiseKmh = 25;
+    static constexpr float kCruiseKmh = 32;
     static constexpr float kNearKmh = 12;
     static constexpr long kStuckFrames = 6 * 60;
     int mode_;
