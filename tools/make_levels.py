@@ -604,6 +604,12 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
     return promo_kit.add_to_interface(ui_node, ui, timer=ui + "/ingame_panel/GameTime")
 
 
+def horns(buses):
+    """The horn each bus sounds (the horn key, the gamepad's B, the on-screen horn button), in the
+    order of the buses' rows: `interactiveSound.buses_sound`."""
+    return ["horn_%d" % (k % 4) for k in range(len(buses))]
+
+
 def controls():
     """The on-screen driving controls: pedals, steering buttons, a wheel and a joystick."""
     return node("Controls", [{"class": "Canvas"}, {"class": "HideUnderPanels"}, {
@@ -619,6 +625,10 @@ def controls():
         # The hand brake (P), held: the bus stands still on a slope or at a stop.
         node("HandBrake", [centered(0.72, 0.12, 96, 96), image("#f5a623cc")],
              [label("label", "P", rect((0, 0), (1, 1)), 44)]),
+        node("Horn", [centered(0.72, 0.28, 96, 60), image("#2e86decc"),
+                      {"class": "Button",
+                       "on_click": [bind("/InterfaceSound", "interactiveSound", "play_buses")]}],
+             [label("label", "HORN", rect((0, 0), (1, 1)), 22)]),
         node("Steer", [rect((0, 0), (0.3, 0.3))], [
             node("Left", [centered(0.28, 0.5, 140, 140), image("#ffffff66")],
                  [label("label", "<", rect((0, 0), (1, 1)), 60)]),
@@ -660,9 +670,7 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
     sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
                                      "crash_sound": "crash", "female_sound": "cry_female",
                                      "male_sound": "cry_male",
-                                     # The horn key or button: each bus its own horn.
-                                     "buses_sound": ["horn_%d" % (k % 4)
-                                                     for k in range(len(buses))],
+                                     "buses_sound": horns(buses),
                                      "adsource": "/InterfaceSound:AudioSource"},
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")

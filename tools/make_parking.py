@@ -532,6 +532,7 @@ def parking_scene(rows, buses):
                [bind("/Starter", "GameStarter", "callPanelShow")], ml.GOOD),
     ])
     sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
+                                     "buses_sound": ml.horns(buses),
                                      "adsource": "/InterfaceSound:AudioSource"},
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")

@@ -623,6 +623,7 @@ def race_scene(reward, races, buses):
     # The cries of the course's pedestrians when the bus knocks one over.
     sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
                                      "female_sound": "cry_female", "male_sound": "cry_male",
+                                     "buses_sound": lv.horns(buses),
                                      "adsource": "/InterfaceSound:AudioSource"},
                                     {"class": "AudioSource", "clip": "click"}],
                  tag="interactiveSound")

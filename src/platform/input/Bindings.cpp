@@ -40,7 +40,7 @@ constexpr std::array<DriveBinding, kDriveActions> kBindings = {{
      "a",
      "A button",
      {"P button", "P button", "P button"}},
-    {DriveAction::horn, "Horn", {"H", nullptr}, "b", "B button", {nullptr, nullptr, nullptr}},
+    {DriveAction::horn, "Horn", {"H", nullptr}, "b", "B button", {"HORN button", "HORN button", "HORN button"}},
     {DriveAction::reset,
      "Back on the road",
      {"R", nullptr},
