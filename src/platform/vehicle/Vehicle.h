@@ -50,7 +50,7 @@ class VehicleController : public Component {
     float reverse_speed_kmh = 20;
     float engine_force = 12000;
     float brake_force = 20000;
-    float hand_brake_force = 30000;  // on every wheel while the hand brake is on
+    float hand_brake_force = 30000;  // on each wheel that does not steer, while it is on
     float rolling_resistance = 900;
     float max_steer_angle = 35;         // degrees, at a standstill
     float high_speed_steer_angle = 12;  // degrees, at top speed
@@ -89,7 +89,7 @@ class VehicleController : public Component {
     // Readable state: signed speed along the bus (negative backwards) and the applied input.
     float speed_kmh = 0;
     DriveCommand applied;
-    float steering = 0;  // where the wheels are, -1..1 of the lock; follows applied.steer
+    float steering = 0;       // where the wheels are, -1..1 of the lock; follows applied.steer
     bool hand_brake = false;  // the hand brake is on (applied.hand_brake, for scripts)
     // The hand brake has caught the bus at (nearly) rest and holds it where it stood: wheel
     // friction alone lets a heavy bus creep down a slope.

@@ -164,7 +164,7 @@ void VehicleController::on_physics_step() {
     float drive = 0, brake = rolling_resistance;
     float top = max_speed_kmh / 3.6f, reverse_top = reverse_speed_kmh / 3.6f;
     if (c.hand_brake) {
-        brake = std::max(brake_force * c.brake, hand_brake_force);
+        brake = brake_force * c.brake;  // the foot brake still works beside it
     } else if (c.brake > 0) {
         brake = std::max(brake, brake_force * c.brake);
     } else if (c.throttle > 0) {
@@ -181,12 +181,20 @@ void VehicleController::on_physics_step() {
     if (drive < 0) reversing = true;
     if (drive > 0) reversing = false;
     hold_still(*rb, speed);
+    // The hand brake works the wheels that do not steer (the rear axle; every wheel of a bus
+    // that steers them all).
+    bool all_steer =
+        std::all_of(wheels.begin(), wheels.end(), [](const VehicleWheel& w) { return w.steered; });
     for (int i = 0; i < v->getNumWheels() && i < static_cast<int>(wheels.size()); ++i) {
         const VehicleWheel& w = wheels[static_cast<size_t>(i)];
         v->setSteeringValue(w.steered ? angle : 0, i);
         v->applyEngineForce(w.driven ? drive : 0, i);
+        float on_wheel = brake;
+        if (c.hand_brake && (all_steer || !w.steered))
+            on_wheel = std::max(std::max(on_wheel, rolling_resistance), hand_brake_force);
+        on_wheel = std::max(on_wheel, rolling_resistance);
         // Bullet takes the brake as an impulse per step, and ignores it on a driving wheel.
-        v->setBrake(w.driven && drive != 0 ? 0 : brake * Engine::kPhysicsStep, i);
+        v->setBrake(w.driven && drive != 0 ? 0 : on_wheel * Engine::kPhysicsStep, i);
     }
 }
 
