@@ -14,6 +14,7 @@
 #include "Script.h"
 #include "WindowSize.h"
 #include "core/Modes.h"
+#include "garage/CarsModel.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/log/Log.h"
 #include "platform/model/ModelFile.h"
@@ -80,6 +81,8 @@ int validate(const fs::path& content_dir) {
     for (auto& e : picture::check_pictures(content)) errors.push_back(e);
     for (const std::string& problem : modes::check_scene_list(content))
         errors.push_back({(content_dir / "scenes" / "manifest.json").string(), "", problem});
+    for (const std::string& problem : check_bus_lists(content))
+        errors.push_back({(content_dir / "scenes").string(), "", problem});
     const fs::path levels = content_dir / "data" / "levels.json";
     if (std::ifstream in{levels}) {
         std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

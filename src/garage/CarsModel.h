@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
@@ -33,6 +34,11 @@ struct CarsModel {
     // when there is no engine or the data names no model.
     static std::shared_ptr<CarsModel> share(CarsModel data);
 };
+
+// Every build scene's bus lists (the garage's `carModels`, the start-ups' `PlayersCars`) must
+// give a bus the same record, since the first list loaded brings the values; one line per
+// record that differs from the first seen for its model.
+std::vector<std::string> check_bus_lists(engine::Content& content);
 
 // The run's buses, owned by the engine and gone with it: one record per bus model, brought by
 // the first list that names the model (every list is written from content/data/buses.json by the

@@ -239,6 +239,28 @@ TEST_F(GarageTest, ANewEngineStartsFromTheGamesData) {
     EXPECT_TRUE(shown("/Garage/Buy"));
 }
 
+TEST(BusLists, EveryListGivesABusTheSameRecord) {
+    auto scene = [](const std::string& cls, const char* field, json records) {
+        return json{
+            {"name", "s"},
+            {"objects",
+             {obj("Root", json::array(), {obj("Holder", {comp(cls, {{field, records}})})})}}};
+    };
+    engine::Content content;
+    content.add_scene(
+        "menu", scene("CarSelection", "carModels", {bus(0, true, 0), bus(1, false, 300)}), true);
+    content.add_scene(
+        "career", scene("GameStarter", "PlayersCars", {bus(0, true, 0), bus(1, false, 300)}), true);
+    EXPECT_TRUE(check_bus_lists(content).empty());
+    content.add_scene(
+        "race", scene("RacingMode", "PlayersCars", {bus(0, true, 0), bus(1, false, 250)}), true);
+    auto problems = check_bus_lists(content);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0],
+              "race: RacingMode.PlayersCars[1] gives bus \"bus1\" other values than menu: "
+              "CarSelection.carModels[1]; the list loaded first would decide");
+}
+
 class VehicleListTest : public GarageScene {
   protected:
     // Seven entries (vehicles 1 to 6); the list panel starts hidden so the saved number can be
