@@ -43,7 +43,7 @@ TEST(DriveControls, GamepadAndKeysMapToTheBus) {
         reader.read(pad({{DriveAction::accelerate, 0.525f}, {DriveAction::steer_left, 0.575f}}));
     EXPECT_NEAR(half.throttle, 0.5f, 1e-5f);
     EXPECT_NEAR(half.steer, -0.5f, 1e-5f);
-    EXPECT_NEAR(half.tilt, -0.5f, 1e-5f);  // the desktop's tilt is the steering
+    EXPECT_EQ(half.tilt, 0);  // the stick steers by itself, not as a tilt besides
     // The left trigger brakes, then reverses: negative throttle, analog.
     DriveInput back = reader.read(pad({{DriveAction::brake_reverse, 0.81f}}));
     EXPECT_NEAR(back.throttle, -0.8f, 1e-5f);

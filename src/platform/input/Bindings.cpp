@@ -109,7 +109,8 @@ DriveInput DriveInputReader::read(const DeviceFrame& frame) {
     out.steer = amount(DriveAction::steer_right) - amount(DriveAction::steer_left);
     out.steer_analog = !frame.key_of_const(DriveAction::steer_left) &&
                        !frame.key_of_const(DriveAction::steer_right) && out.steer != 0;
-    out.tilt = out.steer;  // the desktop's stand-in for the phone's tilt
+    // No tilt: keys and sticks steer in every scheme, the tilt scheme's too (standing in for the
+    // tilt as well, they would steer twice).
     out.hand_brake = amount(DriveAction::hand_brake) > 0;
     bool reset = amount(DriveAction::reset) > 0, horn = amount(DriveAction::horn) > 0;
     bool view = amount(DriveAction::camera_view) > 0;

@@ -8,8 +8,8 @@
 //   brake       0..1  full brake, no throttle (no key of its own: the brake-then-reverse keys
 //                     brake while the bus rolls forward)
 //   hand_brake        held: the bus is held still and the engine does not drive it
-//   tilt       -1..1  the accelerometer's sideways tilt for the tilt scheme (-1 left); on desktop
-//                     the keyboard or stick steering stands in for it
+//   tilt       -1..1  the accelerometer's sideways tilt for the tilt scheme (-1 left); 0 on
+//                     desktop, where the keys and the stick steer in the tilt scheme too
 // Which key or button does what is the binding table (Bindings.h).
 
 namespace engine {

@@ -21,7 +21,10 @@ void HeldKeys::input() {
     for (const DriveBinding& b : drive_bindings())
         for (const char* name : b.keys)
             if (name && held_.count(name)) frame.key_of(b.action) = true;
-    DriveInput::of(engine_) = reader_.read(frame);
+    DriveInput& drive = DriveInput::of(engine_);
+    float tilt = drive.tilt;  // the motion sensor is no key: a script's tilt stays
+    drive = reader_.read(frame);
+    drive.tilt = tilt;
 }
 
 }  // namespace engine
