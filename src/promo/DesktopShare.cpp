@@ -30,6 +30,8 @@ void DesktopShare::share_text(const std::string& subject, const std::string& bod
     engine::Object* box = overlay::make_rect("Panel", root, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0},
                                              {-330, -130, 0}, {330, 130, 0});
     box->add_component<engine::Image>()->color = {0.1f, 0.12f, 0.2f, 0.96f};
+    // A dialog over the result panel: nothing beneath takes a tap until it closes.
+    box->add_component<engine::Modal>();
     overlay::add_text(box, "Title", chooser_title, {0.05f, 0.7f, 0}, {0.95f, 0.92f, 0});
     overlay::add_text(box, "Message",
                       copied ? "Your challenge is on the clipboard: paste it anywhere to share it."
@@ -39,6 +41,7 @@ void DesktopShare::share_text(const std::string& subject, const std::string& bod
     overlay::add_button(box, "Ok", "OK", {0.5f, 0, 0}, {-80, 20, 0}, {80, 80, 0},
                         {0.2f, 0.6f, 0.3f, 1})
         ->add_listener([this] { close_notice(); });
+    box->find_child("Ok")->add_component<engine::BackKey>();
     auto* timer = root->add_component<ShareNotice>();
     timer->seconds_left = kNoticeSeconds;
     timer->on_timeout = [this] { close_notice(); };

@@ -7,6 +7,7 @@
 #include "platform/services/Services.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
 #include "promo/Cross_Promotion.h"
 #include "promo/DesktopShare.h"
 #include "promo/sharesocial.h"
@@ -281,7 +282,9 @@ TEST_F(DesktopShareTest, TheMessageGoesOnTheClipboardAndClosingTheNoticeGivesThe
     EXPECT_FALSE(button.isFocus);
     run(1);
     EXPECT_TRUE(button.isProcessing);
-    find("/ShareNotice/Panel/Ok")->get_component<engine::Button>()->click();
+    // A dialog: the share button beneath waits, and the back key closes the notice.
+    EXPECT_NE(ui::tap(eng_->scene(), *find("/Share"), 1280, 720), "");
+    EXPECT_TRUE(ui::press_back_key(eng_->scene(), 1280, 720));
     run(1.0 / 60);
     EXPECT_EQ(find("/ShareNotice"), nullptr);
     EXPECT_TRUE(button.isFocus);
