@@ -48,12 +48,12 @@ constexpr float kModelDetailPixels = 48;
 // a tree.
 constexpr int kDetailedTriangles = 250;
 // Metres from the eye beyond which a model's shadow is that of its bounding box.
-constexpr float kShadowDetail = 35;
+constexpr float kShadowDetail = 20;
 // Shapes seen smaller than this are not drawn at all: the rasteriser would give them a pixel
 // or none.
 constexpr float kSmallestPixels = 0.6f;
 // Metres from the eye within which shapes cast shadows on the ground.
-constexpr float kGroundShadowReach = 160;
+constexpr float kGroundShadowReach = 140;
 // Shapes lower than this (in metres, from their lowest point to their highest) cast no shadow.
 constexpr float kFlatHeight = 0.45f;
 
@@ -1011,6 +1011,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         4.0f, std::sqrt(dir.x * dir.x + dir.z * dir.z) / std::max(0.05f, std::fabs(dir.y)));
     float fog_k = density * density * 1.44269504f;
     float fog_reach = fog_k > 0 ? 3.0f / std::sqrt(fog_k) : std::numeric_limits<float>::max();
+    // Shadows deep in the fog are hardly seen: thick fog brings the casters' reach in.
+    const float shadow_reach = std::min(kGroundShadowReach, 0.6f * fog_reach);
 
     // The lamps that can light something in view: the four nearest.
     for (auto& l : lamps_) l.distance = (l.position - eye).length();
@@ -1074,7 +1076,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             casts = !outside(light_planes, centre, radius);
         else if (casts && light->shadows == engine::ShadowKind::ground)
             // Near enough to see its shadow, and a shadow that reaches into the view.
-            casts = distance - radius < kGroundShadowReach &&
+            casts = distance - radius < shadow_reach &&
                     !outside(planes, centre, radius + height_extent * sun_slant);
         else
             casts = false;
