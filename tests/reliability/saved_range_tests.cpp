@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -115,6 +116,19 @@ TEST(SavedRanges, RaisingAtTheLimitStays) {
     EXPECT_EQ(ranges::level_to_play("level_no", -5), 1);
     EXPECT_EQ(ranges::level_to_play("level_no", 3), 3);
     EXPECT_EQ(ranges::open_up_to("unlock_level", -2147483647 - 1), 1);
+}
+
+TEST(SavedRanges, SensitivitiesStayInTheirRange) {
+    struct Sensitivity {
+        bool saved;
+        float value, expected;
+    };
+    const Sensitivity cases[] = {{false, 0, 1},      {true, 1.25f, 1.25f}, {true, 0, 0.5f},
+                                 {true, 40, 2},      {true, -3, 0.5f},     {true, NAN, 1},
+                                 {true, INFINITY, 1}};
+    for (const Sensitivity& c : cases)
+        EXPECT_EQ(ranges::sensitivity("steering_sensitivity", c.saved, c.value), c.expected)
+            << c.saved << " " << c.value;
 }
 
 }  // namespace
