@@ -125,6 +125,37 @@ TEST_F(Physics, TriggerAndCollisionReportsReachBothObjectsWithTheOtherTag) {
     EXPECT_EQ(ground_counter->collision_exits, 1);
 }
 
+TEST_F(Physics, ABoxTriggerMeetsATurnedBoxOnlyWhereTheyReallyOverlap) {
+    // Box against box, turned: where their bounding boxes overlap and they themselves do not,
+    // nothing is reported.
+    struct Case {
+        Vec3 at;
+        float yaw, roll;
+        bool inside;
+    };
+    for (const Case& c : {Case{{1.9f, 1, 0}, 0, 0, true}, Case{{2.2f, 1, 0}, 0, 0, false},
+                          Case{{2.3f, 1, 0}, 45, 0, true}, Case{{1.85f, 1, 1.85f}, 45, 0, false},
+                          Case{{1.7f, 1, 1.7f}, 45, 0, true}, Case{{0, 2.3f, 0}, 0, 45, true},
+                          Case{{1.85f, 2.85f, 0}, 0, 45, false}}) {
+        SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y << " " << c.at.z << " yaw "
+                                        << c.yaw << " roll " << c.roll);
+        json body = {{"name", "Crate"},
+                     {"position", {c.at.x, c.at.y, c.at.z}},
+                     {"rotation", {0, c.yaw, c.roll}},
+                     {"components",
+                      {{{"class", "Rigidbody"}, {"is_kinematic", true}},
+                       {{"class", "BoxCollider"}, {"size", {2, 2, 2}}}}}};
+        json zone = {{"name", "Zone"},
+                     {"position", {0, 1, 0}},
+                     {"components",
+                      {{{"class", "BoxCollider"}, {"is_trigger", true}, {"size", {2, 2, 2}}},
+                       {{"class", "ContactCounter"}}}}};
+        flat({body, zone});
+        run(0.1);
+        EXPECT_EQ(find("/Zone")->get_component<ContactCounter>()->trigger_enters, c.inside ? 1 : 0);
+    }
+}
+
 TEST_F(Physics, OverlapsLastWhileOtherBodiesComeAndGo) {
     json later = sphere("Later", "", {20, 0.5, 0});
     later["active"] = false;

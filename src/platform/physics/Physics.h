@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -171,9 +172,14 @@ class PhysicsWorld : public System {
     Engine& engine_;
     // Bullet's parts, in the order they must be made and taken down.
     std::unique_ptr<struct BulletParts> bullet_;
-    std::vector<std::unique_ptr<Body>> bodies_;      // in the order they were added
-    std::vector<std::unique_ptr<Shape>> colliders_;  // in the order they were added
-    std::map<std::pair<std::uint64_t, std::uint64_t>, std::unique_ptr<Pair>> pairs_;
+    std::vector<std::unique_ptr<Body>> bodies_;               // in the order they were added
+    std::vector<std::unique_ptr<Shape>> colliders_;           // in the order they were added
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // the two sides' serials
+    struct PairKeyHash {
+        size_t operator()(const PairKey& k) const;
+    };
+    std::unordered_map<PairKey, std::unique_ptr<Pair>, PairKeyHash> pairs_;
+    std::uint64_t reports_ = 0;
     bool structure_dirty_ = false;
     bool in_step_ = false;
     std::uint64_t next_serial_ = 1;

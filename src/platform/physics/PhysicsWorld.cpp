@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -132,9 +135,115 @@ class GroundRaycaster : public btVehicleRaycaster {
 
 }  // namespace
 
+// Box against box, by their 15 separating axes: true when they overlap.
+bool boxes_overlap(const btTransform& ta, const btVector3& ha, const btTransform& tb,
+                   const btVector3& hb) {
+    const btMatrix3x3& A = ta.getBasis();
+    const btMatrix3x3& B = tb.getBasis();
+    btVector3 d = tb.getOrigin() - ta.getOrigin();
+    btScalar r[3][3], ar[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = A.getColumn(i).dot(B.getColumn(j));
+            ar[i][j] = std::fabs(r[i][j]) + 1e-6f;
+        }
+    btScalar t[3] = {d.dot(A.getColumn(0)), d.dot(A.getColumn(1)), d.dot(A.getColumn(2))};
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(t[i]) > ha[i] + hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2])
+            return false;
+    for (int j = 0; j < 3; ++j)
+        if (std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]) >
+            ha[0] * ar[0][j] + ha[1] * ar[1][j] + ha[2] * ar[2][j] + hb[j])
+            return false;
+    for (int i = 0; i < 3; ++i) {
+        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            btScalar ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+            btScalar rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+            if (std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) > ra + rb) return false;
+        }
+    }
+    return true;
+}
+
+// The boxes of a collision object in world space; false when it has any other kind of shape.
+bool world_boxes(const btCollisionObject& o, std::vector<btTransform>& poses,
+                 std::vector<btVector3>& halves) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    const btTransform& at = o.getWorldTransform();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        poses.push_back(at);
+        halves.push_back(static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin());
+        return true;
+    }
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        if (child->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+        poses.emplace_back(at * compound->getChildTransform(i));
+        halves.push_back(static_cast<const btBoxShape*>(child)->getHalfExtentsWithMargin());
+    }
+    return true;
+}
+
+// A trigger only needs to know whether it overlaps, not where and how deep: a trigger against
+// boxes is tested here, box against box, without Bullet's contact manifolds (in crowded traffic
+// the stop zones' overlaps with the cars ahead were most of the step). Other shapes go the
+// usual way.
+class TriggerDispatcher : public btCollisionDispatcher {
+  public:
+    explicit TriggerDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        setNearCallback(&TriggerDispatcher::near);
+    }
+
+    // The trigger overlaps found by the box test this step, in the pair cache's order.
+    std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> overlaps;
+
+  private:
+    static void near(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                     const btDispatcherInfo& info) {
+        auto& self = static_cast<TriggerDispatcher&>(dispatcher);
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (a->hasContactResponse() && b->hasContactResponse())
+            return defaultNearCallback(pair, dispatcher, info);
+        if (!dispatcher.needsCollision(a, b)) return;
+        // The tree keeps moving proxies in roomier boxes than they fill: first their own.
+        const btBroadphaseProxy* pa = a->getBroadphaseHandle();
+        const btBroadphaseProxy* pb = b->getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(pa->m_aabbMin, pa->m_aabbMax, pb->m_aabbMin, pb->m_aabbMax) &&
+            !pair.m_algorithm)
+            return;
+        for (int k = 0; k < 2; ++k) {
+            self.poses_[k].clear();
+            self.halves_[k].clear();
+        }
+        if (!world_boxes(*a, self.poses_[0], self.halves_[0]) ||
+            !world_boxes(*b, self.poses_[1], self.halves_[1]))
+            return defaultNearCallback(pair, dispatcher, info);
+        if (pair.m_algorithm) {  // from a time its shapes were not all boxes
+            pair.m_algorithm->~btCollisionAlgorithm();
+            dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+        for (size_t i = 0; i < self.poses_[0].size(); ++i)
+            for (size_t j = 0; j < self.poses_[1].size(); ++j)
+                if (boxes_overlap(self.poses_[0][i], self.halves_[0][i], self.poses_[1][j],
+                                  self.halves_[1][j])) {
+                    self.overlaps.emplace_back(a, b);
+                    return;
+                }
+    }
+
+    std::vector<btTransform> poses_[2];
+    std::vector<btVector3> halves_[2];
+};
+
 struct BulletParts {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    TriggerDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -182,8 +291,12 @@ struct PhysicsWorld::Pair {
     ObjRef object[2];
     bool trigger_side[2] = {false, false};
     bool trigger = false;
-    bool seen = false;
+    std::uint64_t seen = 0;  // the last report that found it
 };
+
+size_t PhysicsWorld::PairKeyHash::operator()(const PairKey& k) const {
+    return std::hash<std::uint64_t>{}(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+}
 
 // --- World lifetime --------------------------------------------------------------------------
 
@@ -223,7 +336,13 @@ void PhysicsWorld::reset() {
     bullet_->world.setGravity(btVector3(0, -kGravity, 0));
     // Static things are brought up to date when they move, not every step.
     bullet_->world.setForceUpdateAllAabbs(false);
-    bullet_->broadphase.m_deferedcollide = true;
+    // A moved proxy is tested against the others when it leaves its box in the tree, and that
+    // box reaches half the proxy's size further the way it moves: a car moving a few decimetres
+    // a step is re-inserted every few steps instead of every step, and only those are tested
+    // (colliding the whole tree with itself every step cost more once most proxies sit still in
+    // their boxes).
+    bullet_->broadphase.m_deferedcollide = false;
+    bullet_->broadphase.m_prediction = 0.5f;
     next_serial_ = 1;
 }
 
@@ -664,18 +783,26 @@ void deliver(Object& to, Object& other, Report kind) {
 }  // namespace
 
 void PhysicsWorld::report() {
-    for (auto& [key, p] : pairs_) p->seen = false;
+    std::uint64_t now = ++reports_;
     std::vector<Event> events;
-    btCollisionDispatcher& d = bullet_->dispatcher;
+    TriggerDispatcher& d = bullet_->dispatcher;
     int n = d.getNumManifolds();
-    for (int i = 0; i < n; ++i) {
-        btPersistentManifold* m = d.getManifoldByIndexInternal(i);
-        bool touching = false;
-        for (int j = 0; j < m->getNumContacts() && !touching; ++j)
-            touching = m->getContactPoint(j).getDistance() <= 0;
-        if (!touching) continue;
-        auto* a = static_cast<Participant*>(m->getBody0()->getUserPointer());
-        auto* b = static_cast<Participant*>(m->getBody1()->getUserPointer());
+    int boxed = static_cast<int>(d.overlaps.size());
+    for (int i = 0; i < n + boxed; ++i) {
+        const btCollisionObject *o0, *o1;
+        if (i < n) {
+            btPersistentManifold* m = d.getManifoldByIndexInternal(i);
+            bool touching = false;
+            for (int j = 0; j < m->getNumContacts() && !touching; ++j)
+                touching = m->getContactPoint(j).getDistance() <= 0;
+            if (!touching) continue;
+            o0 = m->getBody0();
+            o1 = m->getBody1();
+        } else {
+            std::tie(o0, o1) = d.overlaps[i - n];
+        }
+        auto* a = static_cast<Participant*>(o0->getUserPointer());
+        auto* b = static_cast<Participant*>(o1->getUserPointer());
         if (!a || !b || a == b) continue;
         if (a->owner && a->owner == b->owner) continue;  // a body and a trigger it carries
         bool trigger = a->trigger || b->trigger;
@@ -685,7 +812,7 @@ void PhysicsWorld::report() {
                 auto* rb = btRigidBody::upcast(o);
                 return rb && !rb->isStaticOrKinematicObject();
             };
-            if (!moving(m->getBody0()) && !moving(m->getBody1())) continue;
+            if (!moving(o0) && !moving(o1)) continue;
         }
         if (a->serial > b->serial) std::swap(a, b);
         auto key = std::make_pair(a->serial, b->serial);
@@ -699,21 +826,23 @@ void PhysicsWorld::report() {
             slot->trigger = trigger;
             events.push_back(
                 {trigger ? Report::trigger_enter : Report::collision_enter, a->object, b->object});
-            slot->seen = true;
+            slot->seen = now;
             continue;
         }
-        if (!slot->seen && slot->trigger)
+        if (slot->seen != now && slot->trigger)
             events.push_back({Report::trigger_stay, a->object, b->object});
-        slot->seen = true;
+        slot->seen = now;
     }
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second->seen) {
-            ++it;
-            continue;
-        }
+    // The ends, in the order of the pairs' serials.
+    std::vector<PairKey> gone;
+    for (auto& [key, p] : pairs_)
+        if (p->seen != now) gone.push_back(key);
+    std::sort(gone.begin(), gone.end());
+    for (const PairKey& key : gone) {
+        auto it = pairs_.find(key);
         events.push_back({it->second->trigger ? Report::trigger_exit : Report::collision_exit,
                           it->second->object[0], it->second->object[1]});
-        it = pairs_.erase(it);
+        pairs_.erase(it);
     }
     // Bullet keeps its contacts in a fixed order, so the reports come in the same order each run.
     for (auto& e : events) {
@@ -730,6 +859,7 @@ void PhysicsWorld::physics_step(float dt) {
     sync_structure();
     sync_in(dt);
     in_step_ = true;
+    bullet_->dispatcher.overlaps.clear();
     bullet_->world.stepSimulation(dt, 0, dt);
     sync_out();
     report();
