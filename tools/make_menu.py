@@ -653,8 +653,14 @@ ROW_HALF = 0.06  # half a settings row's height, as a share of the panel's
 
 def audio_row(name, caption, y, op, icon):
     bar = name + "_bar"
+    here = "/Canvas/setting_panel/%s/icon" % name
+    box = rect((0, 0.5), (0, 0.5), (0, -24), (48, 24))
+    shows = {"class": "LevelIcon", "bar": "/Canvas/setting_panel/%s/bar_back/%s:Image" % (name, bar),
+             "on": here + "/on", "off": here + "/off"}
     return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF))], [
-        picture("icon", icon, rect((0, 0.5), (0, 0.5), (0, -24), (48, 24))),
+        node("icon", [box, shows], [picture("on", "icon_%s_on.png" % icon, rect((0, 0), (1, 1))),
+                                    picture("off", "icon_%s_off.png" % icon, rect((0, 0), (1, 1)),
+                                            active=False)]),
         label("caption", caption, rect((0, 0), (0.31, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
         button("softer", "-", rect((0.32, 0.1), (0.42, 0.9)), [menu_op(op, 0)], PANEL_DARK, 40),
         node("bar_back", [rect((0.45, 0.3), (0.86, 0.7)), image(PANEL_DARK)], [
@@ -686,8 +692,8 @@ def settings():
     # Tall enough to cover the main panel's column, which stays shown behind it.
     return panel("setting_panel", rect((0.5, 0), (0.5, 1), (-380, 86), (380, -TOP - 10)), PANEL, [
         label("title", "Settings", rect((0, 1), (1, 1), (0, -80), (0, -16)), 44, ACCENT),
-        audio_row("sound", "Sound", 0.7, "sound_btn_pressed", "icon_sound_on.png"),
-        audio_row("music", "Music", 0.56, "music_btn_pressed", "icon_music_on.png"),
+        audio_row("sound", "Sound", 0.7, "sound_btn_pressed", "sound"),
+        audio_row("music", "Music", 0.56, "music_btn_pressed", "music"),
         sensitivity_row("steering", "Steering", 0.42, "steering_sensitivity"),
         sensitivity_row("tilt", "Tilt", 0.28, "tilt_sensitivity"),
         node("controls", [centered(0.3, 0.1, 260, 64), image(PRIMARY),

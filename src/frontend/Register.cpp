@@ -1,6 +1,7 @@
 #include "ApplicationManager.h"
 #include "AudioPause.h"
 #include "DepotBus.h"
+#include "LevelIcon.h"
 #include "LinkSettings.h"
 #include "Loading.h"
 #include "ModesSelection.h"
@@ -22,6 +23,7 @@ void register_frontend_classes(engine::Registry& registry) {
     registry.add<mainManu>("mainManu");
     registry.add<AudioPause>("AudioPause");
     registry.add<DepotBus>("DepotBus");
+    registry.add<LevelIcon>("LevelIcon");
     registry.add<playfx>("playfx");
     registry.add<interactiveSound>("interactiveSound");
     registry.add<ApplicationManager>("ApplicationManager");
