@@ -148,6 +148,10 @@ void main() {
             v_direct += u_light_color * 0.5 * pow(max(dot(n, half_way), 0.0), 32.0);
         }
     }
+#ifndef SHADOWS
+    // Without a shadow map the sun's share needs no keeping apart: one value less per pixel.
+    v_ambient += v_direct;
+#endif
     // Looked up a little off the surface, towards the light's side: a face never shadows itself.
     v_shadow = (u_shadow_matrix * vec4(world.xyz + n * u_shadow_offset, 1.0)).xyz;
 #ifdef LAMPS
@@ -162,7 +166,9 @@ void main() {
 
 const char* kWorldFragment = R"(
 in vec3 v_ambient;
+#ifdef SHADOWS
 in vec3 v_direct;
+#endif
 in float v_alpha;
 in highp vec3 v_from_eye;
 in highp vec3 v_shadow;
@@ -197,7 +203,9 @@ float sunlit() {
 }
 void main() {
     vec3 lit = v_ambient;
+#ifdef SHADOWS
     if (dot(v_direct, v_direct) > 0.0) lit += v_direct * sunlit();
+#endif
 #ifdef LAMPS
     vec3 n = normalize(v_normal);
     for (int i = 0; i < 4; ++i) {
@@ -498,7 +506,8 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     }
     snow_program_ = link(kSnowVertex, kSnowFragment, gles);
     world_program_ = link(kWorldVertex, kWorldFragment, gles);
-    mapped_program_ = link(kWorldVertex, kWorldFragment, gles, "#define SHADOWS\n");
+    mapped_program_ =
+        link(kWorldVertex, kWorldFragment, gles, "#define SHADOWS\n", "#define SHADOWS\n");
     ground_shadow_program_ = link(kGroundShadowVertex, kGroundShadowFragment, gles);
     shadow_program_ = link(kShadowVertex, kShadowFragment, gles);
     sky_program_ = link(kSkyVertex, kSkyFragment, gles);
@@ -673,7 +682,8 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &snow_vbo_);
     glDeleteVertexArrays(1, &snow_vao_);
     glDeleteProgram(world_program_);
-    if (lamp_program_) glDeleteProgram(lamp_program_);
+    for (unsigned p : lamp_programs_)
+        if (p) glDeleteProgram(p);
     glDeleteProgram(mapped_program_);
     glDeleteProgram(particle_program_);
     glDeleteBuffers(1, &particle_vbo_);
@@ -1162,6 +1172,25 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     std::sort(opaque_end, order_.end(),
               [&](unsigned a, unsigned b) { return draws[a].distance > draws[b].distance; });
     const size_t opaque = static_cast<size_t>(opaque_end - order_.begin());
+    {
+        // The runs themselves by their nearest shape (those the lamps reach stay last).
+        spans_.clear();
+        for (size_t k = 0; k < opaque; ++k)
+            if (k == 0 || key(draws[order_[k]]) != key(draws[order_[k - 1]]))
+                spans_.push_back({k, k + 1});
+            else
+                spans_.back().second = k + 1;
+        std::stable_sort(spans_.begin(), spans_.end(), [&](const auto& a, const auto& b) {
+            const Draw &x = draws[order_[a.first]], &y = draws[order_[b.first]];
+            if (x.lamp_lit != y.lamp_lit) return y.lamp_lit;
+            return x.distance < y.distance;
+        });
+        reordered_.clear();
+        for (const auto& [from, to] : spans_)
+            reordered_.insert(reordered_.end(), order_.begin() + static_cast<long>(from),
+                              order_.begin() + static_cast<long>(to));
+        std::copy(reordered_.begin(), reordered_.end(), order_.begin());
+    }
     size_t lit_from = opaque;  // the opaque ones the lamps reach come last
     for (size_t k = 0; k < opaque; ++k)
         if (draws[order_[k]].lamp_lit) {
@@ -1281,9 +1310,10 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     if (lit_from < opaque) {
         // What the lamps reach, with the per-pixel lamp lighting (made the first time it is
         // needed); then the rest without it.
+        unsigned& lamp_program_ = lamp_programs_[mapped ? 1 : 0];
+        const char* defines = mapped ? "#define LAMPS\n#define SHADOWS\n" : "#define LAMPS\n";
         if (!lamp_program_)
-            lamp_program_ =
-                link(kWorldVertex, kWorldFragment, gles_, "#define LAMPS\n", "#define LAMPS\n");
+            lamp_program_ = link(kWorldVertex, kWorldFragment, gles_, defines, defines);
         set_up(lamp_program_);
         float place[16] = {}, colour[16] = {}, aim[12] = {};
         for (size_t i = 0; i < lamps_.size(); ++i) {

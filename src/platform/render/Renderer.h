@@ -119,8 +119,9 @@ class Renderer {
     enum { kFlat, kRounded, kTextured };
     // The world without and with the shadow map's look-up; the lamps' variant is made when a
     // scene first switches one on.
-    unsigned world_program_ = 0, mapped_program_ = 0, lamp_program_ = 0, snow_program_ = 0,
-             shadow_program_ = 0, ground_shadow_program_ = 0, sky_program_ = 0;
+    unsigned lamp_programs_[2] = {};  // with lamps, without and with the shadow map
+    unsigned world_program_ = 0, mapped_program_ = 0, snow_program_ = 0, shadow_program_ = 0,
+             ground_shadow_program_ = 0, sky_program_ = 0;
     bool gles_ = false;
     unsigned instance_vbo_ = 0, shadow_fbo_ = 0, shadow_texture_ = 0;
     std::map<const std::type_info*, int> kinds_;
@@ -196,7 +197,9 @@ class Renderer {
     };
     // Kept between frames to save the allocations.
     std::vector<Draw> draws_;
-    std::vector<unsigned> order_;   // the draws seen, by run, then the shadows' casters
+    std::vector<unsigned> order_;  // the draws seen, by run, then the shadows' casters
+    std::vector<std::pair<size_t, size_t>> spans_;  // the runs of `order_` being sorted
+    std::vector<unsigned> reordered_;
     std::vector<float> instances_;  // their model matrices and colours, as the GPU takes them
     std::vector<model::DrawRun> runs_;
     std::vector<model::NodePose> poses_;
