@@ -28,11 +28,12 @@ void moving_car::on_start() {
 void moving_car::on_activate() {
     // Contacts end without a report while the car is away; it starts afresh when it comes back.
     bus_ahead = false;
-    touching_bus = false;
+    touching_bus = {};
 }
 
 void moving_car::on_physics_step() {
-    bool give_way = bus_ahead || touching_bus;
+    engine::Object* touching = touching_bus.get();
+    bool give_way = bus_ahead || (touching && touching->active_in_hierarchy());
     bus_ahead = false;  // the reports of this step say it again while the bus is still there
     if (stop_moving && !give_way) dron_mosqitue_move();
 }
@@ -87,12 +88,12 @@ void moving_car::on_trigger_stay(engine::Object& other) {
 }
 
 void moving_car::on_collision_enter(engine::Object& other) {
-    if (is_bus(other)) touching_bus = true;
+    if (is_bus(other)) touching_bus = &other;
     if (other.tag() == "Player") schedule("destroy_car", 0.7f);
 }
 
 void moving_car::on_collision_exit(engine::Object& other) {
-    if (is_bus(other)) touching_bus = false;
+    if (is_bus(other) && touching_bus.get() == &other) touching_bus = {};
     if (other.tag() == "Player") stop_moving = true;
 }
 

@@ -28,8 +28,10 @@ class moving_car : public engine::Component {
     engine::TemplateRef explosion_particle;
     std::string explosion_sound;
     engine::CompRef<engine::AudioSource> adsource;
-    bool bus_ahead = false;     // the bus was in the car's volume at the last step's reports
-    bool touching_bus = false;  // from the first contact with the bus to its end
+    bool bus_ahead = false;  // the bus was in the car's volume at the last step's reports
+    // The bus it touches, from the first contact to its end; a bus that goes away meanwhile
+    // (switched off after a race, removed) ends the contact without a report.
+    engine::ObjRef touching_bus;
 
     void on_start() override;
     void on_physics_step() override;

@@ -693,11 +693,11 @@ TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
     auto* m = find("/Car")->get_component<moving_car>();
     moving_car::stop_moving = false;
     steps(5);
-    for (int i = 0; i < 80 && !m->touching_bus; ++i) {
+    for (int i = 0; i < 80 && !m->touching_bus.get(); ++i) {
         bus->set_velocity({-4, bus->velocity().y, 0});
         steps(1);
     }
-    ASSERT_TRUE(m->touching_bus);
+    ASSERT_EQ(m->touching_bus.get(), find("/Bus"));
     moving_car::stop_moving = true;  // as another car would
     float z = find("/Car")->position().z;
     steps(10);
@@ -709,8 +709,30 @@ TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
     find("/Bus")->set_position({40, 0.05, 0});
     seconds(10.5);
     ASSERT_TRUE(find("/Car")->active_self());
-    EXPECT_FALSE(m->touching_bus);
+    EXPECT_FALSE(m->touching_bus.get());
     EXPECT_GT(find("/Car")->position().z, z);
+
+    // A race's AI bus against its side is switched off, as after the result: no end of the
+    // contact is reported, and the car drives on all the same.
+    open({ground(), waypoint("P0", {0, 0, 0}), waypoint("P1", {0, 0, 200}), street_car({0, 0, 0}),
+          tagged(heavy_bus({8.5, 0.05, 0}), "AI")});
+    bus = find("/Bus")->get_component<Rigidbody>();
+    m = find("/Car")->get_component<moving_car>();
+    moving_car::stop_moving = false;
+    steps(5);
+    for (int i = 0; i < 80 && !m->touching_bus.get(); ++i) {
+        bus->set_velocity({-4, bus->velocity().y, 0});
+        steps(1);
+    }
+    ASSERT_EQ(m->touching_bus.get(), find("/Bus"));
+    moving_car::stop_moving = true;
+    z = find("/Car")->position().z;
+    steps(5);
+    EXPECT_EQ(find("/Car")->position().z, z);
+    find("/Bus")->set_active(false);
+    steps(5);
+    EXPECT_GT(find("/Car")->position().z, z);
+    EXPECT_TRUE(find("/Car")->active_self());  // only the player's bus makes it explode
 
     // Only the car's own volume holds it: the bus close behind, its boarding volume on the
     // car's tail, does not.
