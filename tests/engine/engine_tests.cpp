@@ -265,6 +265,69 @@ TEST_F(EngineTest, FindWithTagSkipsInactiveObjects) {
     EXPECT_EQ(eng_->find_with_tag("Nobody"), nullptr);
 }
 
+// Lookups are remembered between frames; every change that could change an answer shows.
+TEST_F(EngineTest, FindWithTagFollowsEveryChangeOfTheTree) {
+    make(json::array({obj("a", {{"children", json::array({obj("a1")})}}),
+                      obj("h", {{"children", json::array({obj("b", {{"tag", "Player"}})})}}),
+                      obj("c")}));
+    Scene& sc = eng_->scene();
+    Object *a = sc.find("/a"), *a1 = sc.find("/a/a1"), *b = sc.find("/h/b"), *c = sc.find("/c");
+    EXPECT_EQ(eng_->find_with_tag("Player"), b);
+    EXPECT_EQ(eng_->find_with_tag("AI"), nullptr);
+    a1->set_tag("Player");  // earlier in tree order
+    EXPECT_EQ(eng_->find_with_tag("Player"), a1);
+    a->set_active(false);  // hides its child
+    EXPECT_EQ(eng_->find_with_tag("Player"), b);
+    a->set_active(true);
+    a1->set_tag("AI");
+    EXPECT_EQ(eng_->find_with_tag("Player"), b);
+    EXPECT_EQ(eng_->find_with_tag("AI"), a1);
+    c->set_tag("Player");
+    EXPECT_EQ(eng_->find_with_tag("Player"), b);
+    b->set_parent(c);  // from one parent to another, now after c in tree order
+    EXPECT_EQ(eng_->find_with_tag("Player"), c);
+    Object* made = eng_->create_object("made", a);
+    made->set_tag("Player");
+    EXPECT_EQ(eng_->find_with_tag("Player"), made);
+    eng_->destroy(made);
+    eng_->destroy(c);
+    run(1.0 / 60);
+    EXPECT_EQ(eng_->find_with_tag("Player"), nullptr);  // b went with c
+    EXPECT_EQ(eng_->find_with_tag("AI"), a1);
+}
+
+// World poses are remembered until the object or an ancestor moves.
+TEST_F(EngineTest, WorldPosesFollowEveryMoveAbove) {
+    make(json::array(
+        {obj("root", {{"children",
+                       json::array({obj(
+                           "mid", {{"position", {0, 0, 1}},
+                                   {"children",
+                                    json::array({obj("leaf", {{"position", {0, 0, 1}}})})}})})}}),
+         obj("other", {{"position", {0, 5, 0}}})}));
+    Scene& sc = eng_->scene();
+    Object *root = sc.find("/root"), *mid = sc.find("/root/mid"), *leaf = sc.find("/root/mid/leaf");
+    auto near = [](Vec3 a, Vec3 b) { return distance(a, b) < 1e-4f; };
+    EXPECT_TRUE(near(leaf->position(), {0, 0, 2}));  // the leaf asked first, the middle not
+    root->set_local_position({10, 0, 0});
+    EXPECT_TRUE(near(leaf->position(), {10, 0, 2}));
+    EXPECT_TRUE(near(mid->position(), {10, 0, 1}));
+    root->set_local_scale({2, 2, 2});
+    EXPECT_TRUE(near(leaf->position(), {10, 0, 4}));
+    root->set_rotation(Quat::euler({0, 90, 0}));
+    EXPECT_TRUE(near(leaf->position(), {14, 0, 0}));
+    Quat turned = leaf->rotation();
+    EXPECT_NEAR(std::fabs(dot(turned.rotate({0, 0, 1}), {1, 0, 0})), 1, 1e-4);
+    mid->set_position({0, 0, 0});
+    EXPECT_TRUE(near(leaf->position(), {2, 0, 0}));  // one unit, doubled by the root's scale
+    mid->set_parent(sc.find("/other"));  // keeps its world pose; the root's scale is gone
+    EXPECT_TRUE(near(mid->position(), {0, 0, 0}));
+    EXPECT_TRUE(near(leaf->position(), {1, 0, 0}));
+    sc.find("/other")->set_local_position({0, 6, 0});
+    EXPECT_TRUE(near(mid->position(), {0, 1, 0}));
+    EXPECT_TRUE(near(leaf->position(), {1, 1, 0}));
+}
+
 TEST_F(EngineTest, SlotsKeepTheLatestPublisherAndReadAbsentOnceDestroyed) {
     make(json::array({obj("a"), obj("b", {{"active", false}})}));
     EXPECT_EQ(Probe::instance.get(), probe("/a"));

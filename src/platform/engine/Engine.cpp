@@ -177,6 +177,7 @@ Object* Engine::place(const TemplateRef& tmpl, const Vec3* position, const Quat*
     Object* raw = built.roots.front().get();
     if (parent) {
         raw->parent_ = parent;
+        raw->mark_world_stale();
         parent->children_.push_back(std::move(built.roots.front()));
     } else {
         scene_->add_root(std::move(built.roots.front()));
@@ -195,6 +196,7 @@ Object* Engine::create_object(const std::string& name, Object* parent) {
     Object* raw = obj.get();
     if (parent) {
         raw->parent_ = parent;
+        raw->mark_world_stale();
         parent->children_.push_back(std::move(obj));
     } else {
         scene_->add_root(std::move(obj));

@@ -50,6 +50,7 @@ Object::Object(std::string name)
     : name_(std::move(name)), id_(g_next_id++), life_(std::make_shared<LifeToken>()) {}
 
 Object::~Object() {
+    if (scene_ && !destroyed_) scene_->forget_tag(tag_);
     life_->alive = false;
     for (auto& c : components_) c->life_->alive = false;
 }
@@ -92,6 +93,7 @@ void Object::propagate_activity(bool parent_active) {
         return;
     }
     active_in_hierarchy_ = now;
+    if (scene_) scene_->forget_tag(tag_);
     Engine* eng = Engine::has_current() ? &Engine::current() : nullptr;
     if (now) {
         // Creation and activation per component, in order; then the children.
@@ -145,6 +147,8 @@ void Object::set_parent(Object* parent) {
     }
     if (!self) return;
     parent_ = parent;
+    if (scene_) scene_->forget_tags();
+    mark_world_stale();
     if (parent) {
         parent->children_.push_back(std::move(self));
     } else if (scene_) {
@@ -155,14 +159,23 @@ void Object::set_parent(Object* parent) {
     if (scene_) propagate_activity(parent ? parent->active_in_hierarchy_ : true);
 }
 
-Vec3 Object::position() const {
-    if (!parent_) return local_position_;
-    return parent_->transform_point(local_position_);
+void Object::mark_world_stale() {
+    world_stale_ = true;
+    for (auto& c : children_)
+        if (!c->world_stale_) c->mark_world_stale();
 }
 
-Quat Object::rotation() const {
-    if (!parent_) return local_rotation_;
-    return parent_->rotation() * local_rotation_;
+void Object::refresh_world() const {
+    // Ancestors first: a fresh object never sits below a stale one.
+    if (parent_) {
+        if (parent_->world_stale_) parent_->refresh_world();
+        world_position_ = parent_->transform_point(local_position_);
+        world_rotation_ = parent_->world_rotation_ * local_rotation_;
+    } else {
+        world_position_ = local_position_;
+        world_rotation_ = local_rotation_;
+    }
+    world_stale_ = false;
 }
 
 Vec3 Object::transform_point(const Vec3& p) const {
@@ -172,6 +185,7 @@ Vec3 Object::transform_point(const Vec3& p) const {
 }
 
 void Object::set_position(const Vec3& world) {
+    moved();
     if (!parent_) {
         local_position_ = world;
         return;
@@ -186,7 +200,14 @@ void Object::set_position(const Vec3& world) {
 }
 
 void Object::set_rotation(const Quat& world) {
+    moved();
     local_rotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+}
+
+void Object::set_tag(std::string tag) {
+    if (scene_) scene_->forget_tag(tag_);
+    tag_ = std::move(tag);
+    if (scene_) scene_->forget_tag(tag_);
 }
 
 Component* Object::attach(std::unique_ptr<Component> component) {
@@ -218,6 +239,7 @@ Component* Object::get_component(std::string_view class_name) const {
 
 void Object::mark_destroyed() {
     destroyed_ = true;
+    if (scene_) scene_->forget_tag(tag_);
     life_->alive = false;
     for (auto& c : components_) c->life_->alive = false;
     for (auto& ch : children_) ch->mark_destroyed();
@@ -228,6 +250,7 @@ Scene::~Scene() = default;
 Object* Scene::add_root(std::unique_ptr<Object> object) {
     Object* raw = object.get();
     roots_.push_back(std::move(object));
+    forget_tags();
     return raw;
 }
 
@@ -236,9 +259,22 @@ std::unique_ptr<Object> Scene::take_root(Object* object) {
         if (it->get() == object) {
             auto out = std::move(*it);
             roots_.erase(it);
+            forget_tags();
             return out;
         }
     return nullptr;
+}
+
+void Scene::forget_tag(std::string_view tag) {
+    for (auto it = tag_lookups_.begin(); it != tag_lookups_.end(); ++it)
+        if (it->first == tag) {
+            tag_lookups_.erase(it);
+            return;
+        }
+}
+
+void Scene::forget_tags() {
+    tag_lookups_.clear();
 }
 
 Object* Scene::root(std::string_view name) const {
@@ -271,6 +307,8 @@ void Scene::visit(const std::function<bool(Object&)>& fn) const {
 }
 
 Object* Scene::find_with_tag(std::string_view tag) const {
+    for (auto& [t, o] : tag_lookups_)
+        if (t == tag) return o;
     Object* found = nullptr;
     visit([&](Object& o) {
         if (o.is_destroyed() || !o.active_in_hierarchy()) return true;
@@ -280,6 +318,7 @@ Object* Scene::find_with_tag(std::string_view tag) const {
         }
         return true;
     });
+    tag_lookups_.emplace_back(std::string(tag), found);
     return found;
 }
 

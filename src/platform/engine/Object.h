@@ -2,9 +2,11 @@
 // Scene objects: a name, a tag, an active flag, a place in a hierarchy, a position and rotation,
 // and components. Objects belong to their scene; the engine destroys them at the end of a frame.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "Component.h"
@@ -14,6 +16,27 @@
 namespace engine {
 
 class Scene;
+
+// dynamic_cast<T*>(c), remembered per class of component: the answer (and where the T sits in
+// the component) depends only on the component's class, and lookups run for many objects every
+// frame.
+template <typename T>
+T* component_cast(Component* c) {
+    struct Known {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+        bool is_t;
+    };
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Known& k : known)
+        if (k.type == type)
+            return k.is_t ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    known.push_back(
+        {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr});
+    return t;
+}
 
 class Object {
   public:
@@ -25,7 +48,7 @@ class Object {
     const std::string& name() const { return name_; }
     void set_name(std::string name) { name_ = std::move(name); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string tag) { tag_ = std::move(tag); }
+    void set_tag(std::string tag);
     // Unique within the process; handy for logs and stable ordering.
     unsigned long long id() const { return id_; }
 
@@ -58,11 +81,26 @@ class Object {
     const Vec3& local_position() const { return local_position_; }
     const Quat& local_rotation() const { return local_rotation_; }
     const Vec3& local_scale() const { return local_scale_; }
-    void set_local_position(const Vec3& p) { local_position_ = p; }
-    void set_local_rotation(const Quat& r) { local_rotation_ = r; }
-    void set_local_scale(const Vec3& s) { local_scale_ = s; }
-    Vec3 position() const;
-    Quat rotation() const;
+    void set_local_position(const Vec3& p) {
+        local_position_ = p;
+        moved();
+    }
+    void set_local_rotation(const Quat& r) {
+        local_rotation_ = r;
+        moved();
+    }
+    void set_local_scale(const Vec3& s) {
+        local_scale_ = s;
+        moved();
+    }
+    Vec3 position() const {
+        if (world_stale_) refresh_world();
+        return world_position_;
+    }
+    Quat rotation() const {
+        if (world_stale_) refresh_world();
+        return world_rotation_;
+    }
     void set_position(const Vec3& world);
     void set_rotation(const Quat& world);
     // A point given in this object's space, in world space (scale included).
@@ -81,7 +119,7 @@ class Object {
     template <typename T>
     T* get_component() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = component_cast<T>(c.get())) return t;
         return nullptr;
     }
     template <typename T>
@@ -105,6 +143,13 @@ class Object {
 
     void propagate_activity(bool parent_active);
     void mark_destroyed();
+    // The world position and rotation are kept until this object or an ancestor moves (or
+    // changes parent). An object whose values are stale has only stale descendants.
+    void moved() {
+        if (!world_stale_) mark_world_stale();
+    }
+    void mark_world_stale();
+    void refresh_world() const;
 
     std::string name_;
     std::string tag_;
@@ -121,6 +166,9 @@ class Object {
     Quat local_rotation_;
     Vec3 local_scale_{1, 1, 1};
     std::shared_ptr<LifeToken> life_;
+    mutable bool world_stale_ = true;
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
 };
 
 // Life tokens live on objects and components; a reference shares the target's token.

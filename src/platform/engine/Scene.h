@@ -38,8 +38,16 @@ class Scene {
     friend class Engine;
     std::unique_ptr<Object> take_root(Object* object);
 
+    // An object of this tag changed its activity in the hierarchy, its tag or was destroyed.
+    void forget_tag(std::string_view tag);
+    // A tree changed its shape: the order of objects may differ.
+    void forget_tags();
+
     std::string name_;
     int build_index_;
+    // Answers of find_with_tag by tag, kept until an object of that tag changes. Declared
+    // before the roots: objects still reach it while the roots are taken down.
+    mutable std::vector<std::pair<std::string, Object*>> tag_lookups_;
     std::vector<std::unique_ptr<Object>> roots_;
 };
 

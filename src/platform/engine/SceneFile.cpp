@@ -140,6 +140,7 @@ struct ObjectBuilder {
                 for (auto& k : kids)
                     if (auto child = make(k, path, depth + 1)) {
                         child->parent_ = obj.get();
+                        child->mark_world_stale();
                         obj->children_.push_back(std::move(child));
                     }
         }

@@ -92,8 +92,10 @@ class GroundRaycaster : public btVehicleRaycaster {
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
-        if (auto* box = dynamic_cast<const btBoxShape*>(cb.m_collisionObject->getCollisionShape()))
-            exact_box_hit(*box, cb.m_collisionObject->getWorldTransform(), from, to, result);
+        const btCollisionShape* shape = cb.m_collisionObject->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)  // only btBoxShape makes these
+            exact_box_hit(static_cast<const btBoxShape&>(*shape),
+                          cb.m_collisionObject->getWorldTransform(), from, to, result);
         return const_cast<btCollisionObject*>(cb.m_collisionObject);
     }
 
