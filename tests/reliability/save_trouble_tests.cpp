@@ -4,8 +4,10 @@
 // could not be made are made once the trouble is gone. Only real damage moves a save aside.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +132,85 @@ TEST_F(SaveTrouble, FullDiskFromTheStartStillOpensTheSave) {
         EXPECT_NE(store->trouble().find("full"), std::string::npos) << store->trouble();
     }));
     expect_progress_kept();
+}
+
+// A real full file system: a small tmpfs in a mount namespace of the test's own (a user namespace
+// too when not root). Skipped where the machine allows neither; the file-size limit above stands
+// in for it there.
+bool own_mount_namespace() {
+    if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0) return true;
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    auto put = [](const char* file, const std::string& text) {
+        std::ofstream out(file);
+        out << text;
+        return static_cast<bool>(out.flush());
+    };
+    put("/proc/self/setgroups", "deny");
+    return put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+TEST_F(SaveTrouble, FullTmpfsKeepsTheSaveAndCatchesUpWhenSpaceIsBack) {
+    const fs::path disk = base_ / "disk";
+    fs::create_directories(disk);
+    fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!own_mount_namespace() ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            _exit(77);
+        // The good save on the small disk, and a file that fills all but 64 KB of the rest: the
+        // save opens, and the disk fills up as the run writes.
+        fs::copy(dir_, disk / "save");
+        const fs::path save = disk / "save";
+        auto fill = [](const fs::path& file, std::size_t most) {
+            std::ofstream out(file, std::ios::binary);
+            std::string block(4096, 'f');
+            for (std::size_t n = 0; n < most && out.write(block.data(), 4096) && out.flush();
+                 n += 4096) {
+            }
+        };
+        fill(disk / "room", 64 * 1024);
+        fill(disk / "filler", SIZE_MAX);
+        fs::remove(disk / "room");
+        auto store = ProgressStore::open(save);
+        EXPECT_TRUE(store->trouble().empty()) << store->trouble();
+        EXPECT_EQ(store->get_int("coins"), 4321);
+        for (int i = 0; i < 40 && store->trouble().empty(); ++i)
+            store->set_string("more" + std::to_string(i), std::string(8000, 'm'));
+        store->set_int("coins", 5000);
+        EXPECT_NE(store->trouble().find("the disk is full"), std::string::npos) << store->trouble();
+        EXPECT_EQ(store->get_int("coins"), 5000);  // the run plays on from memory
+        EXPECT_GT(store->unsaved(), 0u);
+        {
+            // Another process reads the save as it is on disk: whole, never moved aside.
+            auto reader = ProgressStore::open(save);
+            EXPECT_TRUE(reader->moved_aside().empty());
+            EXPECT_EQ(reader->get_int("unlock_level"), 7);
+            EXPECT_EQ(reader->get_string("username"), "Ada");
+        }
+        fs::remove(disk / "filler");  // space is back
+        store->set_int("after", 1);
+        EXPECT_TRUE(store->trouble().empty()) << store->trouble();
+        EXPECT_EQ(store->unsaved(), 0u);
+        store.reset();
+        auto again = ProgressStore::open(save);
+        EXPECT_TRUE(again->moved_aside().empty());
+        EXPECT_EQ(again->get_int("coins"), 5000);
+        EXPECT_EQ(again->get_int("after"), 1);
+        for (auto& entry : fs::directory_iterator(save))
+            EXPECT_EQ(entry.path().string().find(".corrupt-"), std::string::npos);
+        fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace for a small tmpfs here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The environment is broken while the game runs; afterwards the save must be as it was.

@@ -64,6 +64,86 @@ btTransform pose(const Object& o) {
     return btTransform(bt(o.rotation()), bt(o.position()));
 }
 
+// Where a ray from `from` to `to` enters a box: the fraction along it and the face's normal in
+// the box's own axes. Bullet's ray test on a box is off by centimetres on large boxes such as a
+// road or the ground, which makes wheels on them bounce; the box is hit exactly here instead.
+enum class BoxHit { hit, miss, inside };
+BoxHit ray_into_box(const btBoxShape& box, const btTransform& pose, const btVector3& from,
+                    const btVector3& to, btScalar& fraction, btVector3& normal) {
+    btTransform inv = pose.inverse();
+    btVector3 a = inv * from, d = inv * to - a;
+    btVector3 h = box.getHalfExtentsWithMargin();
+    btScalar enter = 0, leave = 1;
+    int axis = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (std::fabs(d[i]) < 1e-9f) {
+            if (a[i] < -h[i] || a[i] > h[i]) return BoxHit::miss;
+            continue;
+        }
+        btScalar t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        if (t0 > enter) {
+            enter = t0;
+            axis = i;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return BoxHit::miss;
+    }
+    if (axis < 0) return BoxHit::inside;
+    normal = btVector3(0, 0, 0);
+    normal[axis] = d[axis] > 0 ? -1 : 1;
+    fraction = enter;
+    return BoxHit::hit;
+}
+
+// The world's ray test, with boxes hit exactly (and cheaply) instead of by Bullet's convex cast;
+// other shapes, and a ray starting inside a box, get Bullet's own test.
+struct ExactBoxRay : btBroadphaseRayCallback {
+    ExactBoxRay(const btVector3& from, const btVector3& to,
+                btCollisionWorld::RayResultCallback& result)
+        : from_(from), to_(to), result_(result) {
+        from_pose_.setIdentity();
+        from_pose_.setOrigin(from);
+        to_pose_.setIdentity();
+        to_pose_.setOrigin(to);
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result_.m_closestHitFraction == 0) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result_.needsCollision(o->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {  // only btBoxShape makes these
+            btScalar fraction = 1;
+            btVector3 normal;
+            BoxHit hit = ray_into_box(static_cast<const btBoxShape&>(*shape),
+                                      o->getWorldTransform(), from_, to_, fraction, normal);
+            if (hit == BoxHit::miss) return true;
+            if (hit == BoxHit::hit) {
+                if (fraction < result_.m_closestHitFraction) {
+                    btCollisionWorld::LocalRayResult r(
+                        o, nullptr, o->getWorldTransform().getBasis() * normal, fraction);
+                    result_.addSingleResult(r, true);
+                }
+                return true;
+            }
+        }
+        btCollisionWorld::rayTestSingle(from_pose_, to_pose_, o, o->getCollisionShape(),
+                                        o->getWorldTransform(), result_);
+        return true;
+    }
+
+    btVector3 from_, to_;
+    btTransform from_pose_, to_pose_;
+    btCollisionWorld::RayResultCallback& result_;
+};
+
 // Wheels look for the ground, never for their own body or a trigger.
 class GroundRaycaster : public btVehicleRaycaster {
   public:
@@ -85,52 +165,32 @@ class GroundRaycaster : public btVehicleRaycaster {
         // The wheels see what a body would hit.
         cb.m_collisionFilterGroup = kBody;
         cb.m_collisionFilterMask = kStatic | kBody | kKinematic;
-        // The default ray test wobbles by centimetres on large boxes (a road, the ground).
+        // The default ray test wobbles by centimetres on large boxes (a road, the ground); what
+        // is not a box gets the steadier convex cast.
         cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        world_.rayTest(from, to, cb);
+        ExactBoxRay ray(from, to, cb);
+        world_.getBroadphase()->rayTest(from, to, ray);
         if (!cb.hasHit()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
+        // A box's hit, exactly as the wheels read it.
         const btCollisionShape* shape = cb.m_collisionObject->getCollisionShape();
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE)  // only btBoxShape makes these
-            exact_box_hit(static_cast<const btBoxShape&>(*shape),
-                          cb.m_collisionObject->getWorldTransform(), from, to, result);
+        btScalar fraction = 1;
+        btVector3 normal;
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            ray_into_box(static_cast<const btBoxShape&>(*shape),
+                         cb.m_collisionObject->getWorldTransform(), from, to, fraction,
+                         normal) == BoxHit::hit) {
+            result.m_distFraction = fraction;
+            result.m_hitPointInWorld = from + (to - from) * fraction;
+            result.m_hitNormalInWorld =
+                cb.m_collisionObject->getWorldTransform().getBasis() * normal;
+        }
         return const_cast<btCollisionObject*>(cb.m_collisionObject);
     }
 
   private:
-    // Bullet's ray test on a box is off by centimetres on large boxes such as a road or the
-    // ground, which makes wheels on them bounce; the box is hit exactly here instead.
-    static void exact_box_hit(const btBoxShape& box, const btTransform& pose, const btVector3& from,
-                              const btVector3& to, btVehicleRaycasterResult& result) {
-        btTransform inv = pose.inverse();
-        btVector3 a = inv * from, d = inv * to - a;
-        btVector3 h = box.getHalfExtentsWithMargin();
-        btScalar enter = 0, leave = 1;
-        int axis = -1;
-        for (int i = 0; i < 3; ++i) {
-            if (std::fabs(d[i]) < 1e-9f) {
-                if (a[i] < -h[i] || a[i] > h[i]) return;
-                continue;
-            }
-            btScalar t0 = (-h[i] - a[i]) / d[i], t1 = (h[i] - a[i]) / d[i];
-            if (t0 > t1) std::swap(t0, t1);
-            if (t0 > enter) {
-                enter = t0;
-                axis = i;
-            }
-            leave = std::min(leave, t1);
-            if (enter > leave) return;
-        }
-        if (axis < 0) return;  // starts inside: keep Bullet's answer
-        btVector3 normal(0, 0, 0);
-        normal[axis] = d[axis] > 0 ? -1 : 1;
-        result.m_distFraction = enter;
-        result.m_hitPointInWorld = from + (to - from) * enter;
-        result.m_hitNormalInWorld = pose.getBasis() * normal;
-    }
-
     btCollisionWorld& world_;
     const btCollisionObject& self_;
 };
