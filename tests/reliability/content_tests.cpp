@@ -99,6 +99,19 @@ TEST_F(ContentDir, HostileObjectsAreReportedWithFileAndPath) {
     }
 }
 
+TEST_F(ContentDir, ANumberPastAnyDoubleIsAFileErrorNotACrash) {
+    write("scenes/s.json",
+          R"({"name": "s", "objects": [{"name": "a", "position": [0, 2e4053, 0]}]})");
+    manifest({{"build", {"s"}}});
+    Content content(root_);
+    const std::string all = problems(content);
+    EXPECT_NE(all.find("scenes/s.json"), std::string::npos) << all;
+    EXPECT_NE(all.find("not valid JSON"), std::string::npos) << all;
+    auto eng_store = ProgressStore::in_memory();
+    Engine eng{Content(root_), *eng_store};
+    EXPECT_FALSE(eng.load_scene_now(0));  // refused; the engine goes on with what it has
+}
+
 TEST_F(ContentDir, ObjectsNestedThousandsDeepAreCutAtTheLimit) {
     // 20000 levels: far past what the recursive builder and tree walks could take.
     std::string text = R"({"name": "deep", "objects": [)";

@@ -167,7 +167,7 @@ std::shared_ptr<ParsedScene> Content::read(const std::string& path, const std::s
     parsed->is_template = is_template;
     try {
         parsed->data = json::parse(*text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {  // bad syntax, or a number past any double (1e400)
         file_errors_.push_back({where, "", std::string("not valid JSON: ") + e.what()});
         logging::error(where, ": not valid JSON: ", e.what());
         return nullptr;
