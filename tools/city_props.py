@@ -333,24 +333,43 @@ def windmill(kit, k, x, z):
         rot=(0, 200 if x < 0 else 20, 0))
 
 
+def lit_corner(kit, k, crossing_at, blk, lane, props, n):
+    """A light at a block's corner by a crossing, with its waypoint car circling the block
+    `lane` metres from the centre lines."""
+    loop, start, ahead, arc_in = block_loop(kit, blk, lane, props["waypoint_cars"]["corner"],
+                                            crossing_at, clockwise=k % 2 == 1)
+    lane_point = (arc_in[0] + ahead[0], arc_in[1] + ahead[1])
+    centre = (blk[0] * kit.BLOCK + kit.BLOCK / 2, blk[1] * kit.BLOCK + kit.BLOCK / 2)
+    return [traffic_light(kit, k, lane_point, ahead, centre, props["lights"]["lighting_time"])
+            ] + waypoint_car(kit, k, loop, start, CAR_COLOURS[(k + n) % len(CAR_COLOURS)], props)
+
+
+def round_the_block(kit, block, p):
+    """The pavement round a block and a start on it, spread by the walker's number p."""
+    ring = pavement_ring(kit, block)
+    a, b = ring[p % 4], ring[(p + 1) % 4]
+    share = 0.25 + 0.5 * ((p * 37) % 10) / 10
+    return ring, (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
+
+
+def ring_walker(kit, k, p, ring, start, speed):
+    """Walker k round a pavement ring, every other one the other way, at a pace of its own."""
+    if p % 2:
+        ring.reverse()
+    return pedestrian(kit, k, ring, True, speed * (0.9 + 0.05 * (p % 4)), start)
+
+
 # --- A level's city life ---------------------------------------------------------------------
 
 def level_life(kit, desc, weather):
     """The props of one level, as one object to put in its template."""
     props = load()
     n = desc["n"]
-    grid, block = kit.GRID, kit.BLOCK
+    grid = kit.GRID
     out = []
-    cars = props["waypoint_cars"]
     corners = lit_corners(desc, grid, count(props["lights"], n))
     for k, (crossing_at, blk) in enumerate(corners):
-        loop, start, ahead, arc_in = block_loop(kit, blk, cars["lane"], cars["corner"],
-                                                crossing_at, clockwise=k % 2 == 1)
-        lane_point = (arc_in[0] + ahead[0], arc_in[1] + ahead[1])
-        centre = (blk[0] * block + block / 2, blk[1] * block + block / 2)
-        out.append(traffic_light(kit, k, lane_point, ahead, centre,
-                                 props["lights"]["lighting_time"]))
-        out += waypoint_car(kit, k, loop, start, CAR_COLOURS[(k + n) % len(CAR_COLOURS)], props)
+        out += lit_corner(kit, k, crossing_at, blk, props["waypoint_cars"]["lane"], props, n)
 
     walkers = props["pedestrians"]
     busy_blocks = [b for _c, b in corners] or [(0, 0)]
@@ -379,13 +398,8 @@ def level_life(kit, desc, weather):
             ahead_m = 12 + 9 * p
             start = (bus["x"] + math.sin(h) * ahead_m, bus["z"] + math.cos(h) * ahead_m)
         else:
-            ring = pavement_ring(kit, busy_blocks[p % len(busy_blocks)])
-            a, b = ring[p % 4], ring[(p + 1) % 4]
-            share = 0.25 + 0.5 * ((p * 37) % 10) / 10
-            start = (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
-        if p % 2:
-            ring.reverse()
-        out += pedestrian(kit, k, ring, True, walkers["speed"] * (0.9 + 0.05 * (p % 4)), start)
+            ring, start = round_the_block(kit, busy_blocks[p % len(busy_blocks)], p)
+        out += ring_walker(kit, k, p, ring, start, walkers["speed"])
         k += 1
 
     for p in range(count(props["police"], n)):
@@ -435,7 +449,6 @@ def race_life(kit, crossings, n, races):
     roads only; police round those blocks; windmills in the fields."""
     props = load()
     race = props["race"]
-    cars = props["waypoint_cars"]
     lo, hi = race["grid"]
     on_course = course_roads(crossings)
     # Not the first crossing (the start is just past it) nor the last (the finish is before it).
@@ -452,13 +465,7 @@ def race_life(kit, crossings, n, races):
         used.add(blk)
         lit.append((at, blk))
     for k, (at, blk) in enumerate(lit):
-        loop, start, ahead, arc_in = block_loop(kit, blk, race["car_lane"], cars["corner"], at,
-                                                clockwise=k % 2 == 1)
-        lane_point = (arc_in[0] + ahead[0], arc_in[1] + ahead[1])
-        centre = (blk[0] * kit.BLOCK + kit.BLOCK / 2, blk[1] * kit.BLOCK + kit.BLOCK / 2)
-        out.append(traffic_light(kit, k, lane_point, ahead, centre,
-                                 props["lights"]["lighting_time"]))
-        out += waypoint_car(kit, k, loop, start, CAR_COLOURS[(k + n) % len(CAR_COLOURS)], props)
+        out += lit_corner(kit, k, at, blk, race["car_lane"], props, n)
 
     walkers = dict(props["pedestrians"], **race["pedestrians"])
     blocks = [b for _c, b in lit]
@@ -478,13 +485,8 @@ def race_life(kit, crossings, n, races):
         out += pedestrian(kit, k, ends, True, walkers["speed"], ends[c % 2])
         k += 1
     for p in range(count(walkers, n, races) if blocks else 0):
-        ring = pavement_ring(kit, blocks[p % len(blocks)])
-        a, b = ring[p % 4], ring[(p + 1) % 4]
-        share = 0.25 + 0.5 * ((p * 37) % 10) / 10
-        start = (a[0] + (b[0] - a[0]) * share, a[1] + (b[1] - a[1]) * share)
-        if p % 2:
-            ring.reverse()
-        out += pedestrian(kit, k, ring, True, walkers["speed"] * (0.9 + 0.05 * (p % 4)), start)
+        ring, start = round_the_block(kit, blocks[p % len(blocks)], p)
+        out += ring_walker(kit, k, p, ring, start, walkers["speed"])
         k += 1
     for p in range(count(race["police"], n, races) if blocks else 0):
         out += police_car(kit, p, blocks[(p + 1) % len(blocks)], props["police"]["speed"])
