@@ -344,7 +344,8 @@ DEPOT = "/MenuEnvironment/depot"
 DEPOT_AT = (300, 0, 0)        # well away from the showroom, whose floor would show through
 DEPOT_CAMERA = (4, 2.8, 15)    # from the parked bus: ahead of it, a little to its door side
 DEPOT_AIM = (-9, 2.6, 5)       # where it looks: beside the bus, so the bus stands at the left
-CONCRETE, WALL, STEEL, LAMP, PAINT = "#6b7280", "#3d5170", "#2b3240", "#fff3c4", "#f5c02a"
+# Dark enough that the panels' labels stand out over the hall without a veil over it all.
+CONCRETE, WALL, STEEL, LAMP, PAINT = "#3a414d", "#27364d", "#1c222c", "#e8dcae", "#b8901f"
 
 
 def depot():
@@ -361,7 +362,7 @@ def depot():
     for k in range(-16, 17, 2):
         parts.append(node("rib_%d" % (k + 16), [shape("box", (0.25, 7, 0.1), STEEL,
                                                       (k * 1.3, 3.5, -15.75))]))
-    parts.append(node("windows", [shape("box", (40, 2.2, 0.1), "#9ec9ef", (0, 9.2, -15.75),
+    parts.append(node("windows", [shape("box", (40, 2.2, 0.1), "#5d7fa3", (0, 9.2, -15.75),
                                         "emissive")]))
     for k in range(-20, 21, 5):
         parts.append(node("mullion_%d" % (k + 20), [shape("box", (0.3, 2.4, 0.15), STEEL,
@@ -384,8 +385,8 @@ def depot():
                     (0, 0, 0)) for k, r in enumerate(bus_records())]
     parts.append(node("buses", children=buses))
     # The hall's light falls from over the camera's shoulder onto the bus's front and door side.
-    parts.append(placed(node("lamps", [{"class": "Light", "intensity": 1.05,
-                                        "ambient": "#6a7690"}]), rot=(40, -150, 0)))
+    parts.append(placed(node("lamps", [{"class": "Light", "intensity": 0.9,
+                                        "ambient": "#4a5468"}]), rot=(40, -150, 0)))
     show = {"class": "DepotBus", "buses": [DEPOT + "/buses/bus_%d" % k
                                            for k in range(len(bus_records()))]}
     return placed(node("depot", [show, {"class": "ShowHide", "target": "."}], parts), DEPOT_AT)
@@ -897,8 +898,9 @@ def menu():
              "game_store_page": promo_kit.data()["download_link"],
              "privacy_policy": "https://zorvane.example.com/privacy"}
     canvas = node("Canvas", [{"class": "Canvas"}], [
-        # See-through: the depot shows behind every panel, dimmed so their text stays clear.
-        panel("background", rect((0, 0), (1, 1)), BACKDROP + "66", [],
+        # See-through: the depot shows behind every panel (a veil over the whole window would
+        # cost more than the hall itself on a software renderer, so the hall is dark instead).
+        panel("background", rect((0, 0), (1, 1)), BACKDROP + "00", [],
               [{"class": "ShowHide", "target": "."}]),
         main_panel(),
         garage_panel(),
