@@ -154,6 +154,7 @@ void mainManu::openmainmenu() {
 }
 
 void mainManu::play_btn_pressed() {
+    CarSelection::return_to_chosen_bus();
     set_shown(players, true);
     set_shown(Garage, false);
     set_shown(main_panel, false);

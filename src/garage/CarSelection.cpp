@@ -9,6 +9,7 @@
 #include "show_value.h"
 
 std::int32_t CarSelection::currentCar = 0;
+std::int32_t CarSelection::chosenCar = 0;
 engine::CompRef<CarSelection> CarSelection::Instance;
 
 using garage::set_shown;
@@ -149,9 +150,22 @@ void CarSelection::unlockcar() {
 }
 
 void CarSelection::SelectCar() {
-    if (CarsModel* r = shown_record(); r && r->IsUnlocked) r->Selected = true;
+    if (CarsModel* r = shown_record(); r && r->IsUnlocked) {
+        r->Selected = true;
+        chosenCar = currentCar;
+    }
     set_shown(Mode_Panel, true);
     object().set_active(false);
+}
+
+void CarSelection::return_to_chosen_bus() {
+    CarSelection* garage = Instance.get();
+    if (!garage || currentCar < 0 || static_cast<size_t>(currentCar) >= garage->carModels.size())
+        return;
+    const CarsModel* shown = garage->carModels[static_cast<size_t>(currentCar)].get();
+    if (shown && shown->Selected) return;
+    logging::info("CarSelection: bus ", currentCar, " is not chosen; back to bus ", chosenCar);
+    currentCar = chosenCar;
 }
 
 void CarSelection::BackButton() {
@@ -173,6 +187,7 @@ void CarSelection::reflect(engine::ClassBuilder<CarSelection>& c) {
         .field("ControlSlider", &CarSelection::ControlSlider)
         .field("StrengthSlider", &CarSelection::StrengthSlider)
         .global("currentCar", &CarSelection::currentCar)
+        .global("chosenCar", &CarSelection::chosenCar)
         .field("Mode_Panel", &CarSelection::Mode_Panel)
         .field("main_panel", &CarSelection::main_panel)
         .field("RewardBtn", &CarSelection::RewardBtn)

@@ -23,6 +23,9 @@ class CarSelection : public engine::Component {
     engine::CompRef<engine::Image> ControlSlider;
     engine::CompRef<engine::Image> StrengthSlider;
     static std::int32_t currentCar;
+    // The bus the player chose last (bus 0 until one is chosen): where currentCar returns when
+    // the player sets off to play while the garage still shows a bus that is not theirs.
+    static std::int32_t chosenCar;
     engine::ObjRef Mode_Panel;
     engine::ObjRef main_panel;
     engine::ObjRef RewardBtn;
@@ -45,6 +48,10 @@ class CarSelection : public engine::Component {
     void CarsInstantiated();
     void ShowCarsFromList();
     engine::Routine lowcash();
+
+    // Back to the chosen bus when the shown one is not marked chosen, so that a level never
+    // starts without a bus because the player only looked at one they do not own.
+    static void return_to_chosen_bus();
 
     // The record of the shown bus; nullptr when the list is empty.
     CarsModel* shown_record();

@@ -212,6 +212,26 @@ TEST_F(GarageTest, LeavingEndsTheNoticeAndAnUnlockWhileHiddenShowsOneBus) {
     expect_owned_panel();
 }
 
+TEST_F(GarageTest, SettingOffReturnsFromABusNotOwnedToTheChosenOne) {
+    make_garage();
+    CarSelection::chosenCar = 0;
+    garage().onClickNext();  // bus 1, locked: only looked at
+    CarSelection::return_to_chosen_bus();
+    EXPECT_EQ(CarSelection::currentCar, 0);
+
+    garage().onClickNext();
+    store().set_int("coins", 300);
+    garage().BuyCar();
+    garage().SelectCar();
+    EXPECT_EQ(CarSelection::chosenCar, 1);
+    find("/Garage")->set_active(true);
+    garage().onClickNext();  // bus 2, locked
+    CarSelection::return_to_chosen_bus();
+    EXPECT_EQ(CarSelection::currentCar, 1);
+    CarSelection::return_to_chosen_bus();  // a chosen bus stays
+    EXPECT_EQ(CarSelection::currentCar, 1);
+}
+
 TEST_F(GarageTest, UnlocksLastForTheRunAcrossSceneLoads) {
     make_garage();
     garage().onClickNext();
