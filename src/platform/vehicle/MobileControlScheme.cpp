@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 namespace engine {
 
@@ -50,9 +51,25 @@ ScreenRect screen_rect(const Object& o) {
     return screen_rect(o, sx, sy);
 }
 
+// While a level panel hides the controls (HideUnderPanels), touches on them count for nothing:
+// a finger resting where the pedals were does not drive the bus under the panel.
+bool touches_blocked = false;
+
+bool hidden_under_panel(const Object& controls) {
+    bool gives_way = false;
+    for (const Object* o = &controls; o && !gives_way; o = o->parent())
+        if (const auto* h = o->get_component<HideUnderPanels>(); h && h->enabled())
+            gives_way = true;
+    if (!gives_way || !controls.active_in_hierarchy() || !controls.scene()) return false;
+    const Input& in = Input::get();
+    const int w = in.screen_width() > 0 ? in.screen_width() : ui::kScriptWidth;
+    const int h = in.screen_height() > 0 ? in.screen_height() : ui::kScriptHeight;
+    return !ui::item_of(ui::layout_ui(*controls.scene(), w, h), &controls);
+}
+
 bool shown(const ObjRef& ref) {
     Object* o = ref.get();
-    return o && o->active_in_hierarchy();
+    return !touches_blocked && o && o->active_in_hierarchy();
 }
 
 // Whether any touch is on a shown control.
@@ -70,6 +87,7 @@ bool held(const ObjRef& ref) {
 }
 
 const Touch* find_touch(int id) {
+    if (touches_blocked) return nullptr;
     const Input& in = Input::get();
     for (int i = 0; i < in.touch_count(); ++i)
         if (in.touch(i).id == id) return &in.touch(i);
@@ -126,6 +144,7 @@ void MobileControlScheme::on_frame() {
         scheme = static_cast<std::int32_t>(ControlScheme::touch_buttons);
     }
     if (shown_ != scheme) show_scheme();
+    touches_blocked = hidden_under_panel(object());
     auto s = static_cast<ControlScheme>(scheme);
     DriveCommand out;
     out.throttle = (held(accelerate_button) ? 1.0f : 0.0f) - (held(brake_button) ? 1.0f : 0.0f);
