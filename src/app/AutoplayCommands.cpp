@@ -176,6 +176,21 @@ std::string number_text(double v) {
     return buf;
 }
 
+// Whether the level has ended, won or not (`error` says why not, or that the scene has no level).
+bool level_ended(int mode, std::string& error) {
+    ObjRef success, failure;
+    if (!result_panels(mode, success, failure)) {
+        error = "no level interface of mode " + std::to_string(mode) + " in this scene";
+        return true;
+    }
+    if (shown(success)) return true;
+    if (!shown(failure)) return false;
+    error = "the level was failed";
+    Timer* timer = Timer::instance.get();
+    if (timer && timer->time_up_reported) error += " (the countdown ran out)";
+    return true;
+}
+
 // One run of the command: called after every frame until the level ends.
 class LevelPlayer {
   public:
@@ -183,16 +198,7 @@ class LevelPlayer {
 
     // True once the level has ended, won or not (`error` says why not).
     bool step(std::string& error) {
-        ObjRef success, failure;
-        if (!result_panels(mode_, success, failure)) {
-            error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
-            return true;
-        }
-        if (shown(success)) return true;
-        if (shown(failure)) {
-            error = "the level was failed";
-            return true;
-        }
+        if (level_ended(mode_, error)) return true;
         GameStarter* starter = GameStarter::instance.get();
         if (starter && shown(starter->start_panel)) {
             Button* play = button_bound_to(*starter->start_panel.get(), "callPanelShow");
@@ -314,20 +320,10 @@ PanelReading read_panel(RouteGuide& guide) {
 class KeysDriver {
   public:
     bool step(std::string& error) {
-        ObjRef success, failure;
-        if (!result_panels(mode_, success, failure)) {
-            error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
-            return true;
-        }
-        if (shown(success)) return true;
-        if (shown(failure)) {
-            error = "the level was failed";
-            if (RouteGuide* guide = route_guide()) {
-                Timer* timer = Timer::instance.get();
+        if (level_ended(mode_, error)) {
+            if (RouteGuide* guide = route_guide(); guide && !error.empty()) {
                 int done = guide->stops_done;
-                error += std::string(" (") +
-                         (timer && timer->time_up_reported ? "the countdown ran out, " : "") +
-                         std::to_string(done) + (done == 1 ? " stop" : " stops") + " done)";
+                error += ", " + std::to_string(done) + (done == 1 ? " stop" : " stops") + " done";
             }
             return true;
         }
@@ -409,53 +405,47 @@ class KeysDriver {
     long still_since_ = 0;
 };
 
-}  // namespace
-
-std::string autopilot_keys(ScriptRunner& runner, ScriptArgs& args) {
+// Reads `autopilot WHAT [SECONDS]`'s limit, runs `step` after every frame until it says the level
+// has ended, lets go of the controls and reports: the script's error, empty on a win.
+std::string play_until_end(ScriptRunner& runner, ScriptArgs& args, const std::string& command,
+                           const std::function<bool(std::string&)>& step,
+                           const std::function<void()>& let_go) {
     double limit = kDefaultLimit;
     if (auto t = args.next()) {
         char* end = nullptr;
         limit = std::strtod(t->text.c_str(), &end);
         if (end != t->text.c_str() + t->text.size() || !std::isfinite(limit) || limit <= 0)
-            return "autopilot keys [SECONDS]: the seconds must be a positive number";
-        if (std::string bad = ScriptRunner::check_seconds("autopilot keys", limit); !bad.empty())
-            return bad;
+            return command + " [SECONDS]: the seconds must be a positive number";
+        if (std::string bad = ScriptRunner::check_seconds(command, limit); !bad.empty()) return bad;
     }
-    KeysDriver driver(saved_mode());
     std::string error;
     double start = runner.game().engine().time();
-    bool ended = runner.run_until(limit, [&] { return driver.step(error); });
-    HeldKeys::of(runner.game().engine()).release_all();
-    if (!error.empty()) return "autopilot keys: " + error;
-    if (!ended) return "autopilot keys: the level did not end within " + number_text(limit) + " s";
-    runner.out() << "autopilot keys: won after "
-                 << number_text(runner.game().engine().time() - start) << " s\n";
+    bool ended = runner.run_until(limit, [&] { return step(error); });
+    let_go();
+    if (!error.empty()) return command + ": " + error;
+    if (!ended) return command + ": the level did not end within " + number_text(limit) + " s";
+    runner.out() << command << ": won after " << number_text(runner.game().engine().time() - start)
+                 << " s\n";
     return "";
+}
+
+}  // namespace
+
+std::string autopilot_keys(ScriptRunner& runner, ScriptArgs& args) {
+    KeysDriver driver(saved_mode());
+    return play_until_end(
+        runner, args, "autopilot keys", [&](std::string& error) { return driver.step(error); },
+        [&] { HeldKeys::of(runner.game().engine()).release_all(); });
 }
 
 // `autopilot play` shares its first word with the vehicle package's `autopilot to` and
 // `autopilot off`, so the vehicle command hands "play" over to this function.
 std::string autopilot_play(ScriptRunner& runner, ScriptArgs& args) {
-    double limit = kDefaultLimit;
-    if (auto t = args.next()) {
-        char* end = nullptr;
-        limit = std::strtod(t->text.c_str(), &end);
-        if (end != t->text.c_str() + t->text.size() || !std::isfinite(limit) || limit <= 0)
-            return "autopilot play [SECONDS]: the seconds must be a positive number";
-        if (std::string bad = ScriptRunner::check_seconds("autopilot play", limit); !bad.empty())
-            return bad;
-    }
     int mode = saved_mode();
     NextGoal goal = goal_of_mode(mode);
     if (!goal) return "autopilot play: mode " + std::to_string(mode) + " has no level to play";
     LevelPlayer player(mode, std::move(goal));
-    std::string error;
-    double start = runner.game().engine().time();
-    bool ended = runner.run_until(limit, [&] { return player.step(error); });
-    VehicleController::held_input(runner.game().engine()).reset();
-    if (!error.empty()) return "autopilot play: " + error;
-    if (!ended) return "autopilot play: the level did not end within " + number_text(limit) + " s";
-    runner.out() << "autopilot play: won after "
-                 << number_text(runner.game().engine().time() - start) << " s\n";
-    return "";
+    return play_until_end(
+        runner, args, "autopilot play", [&](std::string& error) { return player.step(error); },
+        [&] { VehicleController::held_input(runner.game().engine()).reset(); });
 }
