@@ -502,12 +502,13 @@ def parking_interface(rewards):
             if c["class"] == "IdSetter":
                 c["ID"] = 8
     find(success["children"], "title")["components"][1]["text"] = "PARKED!"
-    # The coin label is the success panel's: it shows what the level pays when the bus is parked.
+    # The coin label is the success panel's: it shows what the level pays when the bus is parked;
+    # the driving panel keeps no coin icon without a figure beside it.
     gui = [c for c in ui["components"] if c["class"] == "ingamegui"][0]
     gui["coins_txt"] = "/UI/level_success/reward:Text"
     ingame = find(panels, "ingame_panel")
     ingame["children"] = [c for c in ingame["children"]
-                          if c["name"] not in ("coins", "CoinsCaption")]
+                          if c["name"] not in ("coins", "coin", "CoinsCaption")]
     ingame["children"].append(label("hint", "Park in the green bay", centered(0.5, 0.81, 400, 30),
                                     20, "#b8e8c8"))
     return ui
