@@ -20,10 +20,26 @@ press /Canvas/gdpr_panel/agree
 run 6 until scene menu
 pref set openusername_Panel int 1
 
-# The menu, the garage (vehicle list), the mode panel and the career level grid.
+# The menu in its depot, the bus garage's showroom, the settings, the driver's profile, the
+# vehicle list, the mode panel and the career level grid.
 scene menu
 run 1
 screenshot $work/menu.png
+press /Canvas/main_panel/garage
+run 2
+screenshot $work/showroom.png
+press /Canvas/garage_panel/back
+run 1
+press /Canvas/main_panel/settings
+run 1
+screenshot $work/settings.png
+press /Canvas/setting_panel/close
+run 2
+press /Canvas/main_panel/profile
+run 1
+screenshot $work/profile.png
+press /Canvas/UserNamePanel/later
+run 1
 press /Canvas/main_panel/play
 run 1
 screenshot $work/garage.png
@@ -43,6 +59,14 @@ screenshot $work/career_start.png
 press /Start/StartPanel/play
 drive 0.6 0 3
 screenshot $work/career.png
+# Driven to the first stop: the doors open and the passengers walk to the bus.
+autopilot to /career_level_1/Stop_0
+run 90 until field tag:Player:VehicleLooks.doors_open true
+run 0.3
+screenshot $work/career_stop.png
+call ingameguiPickUp Win_game
+run 3
+screenshot $work/career_success.png
 
 pref set mode int 3
 pref set snow_level int 1
@@ -63,7 +87,9 @@ screenshot $work/parking.png
 pref set mode int 2
 pref set race_level int 1
 scene race
-run 12
+run 2.5
+screenshot $work/race_search.png
+run 9.5
 drive 1 0 3
 screenshot $work/race.png
 SCRIPT
