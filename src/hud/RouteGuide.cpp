@@ -80,7 +80,9 @@ void RouteGuide::say(std::string text) {
 
 void RouteGuide::follow_route() {
     LevelHandle* route = LevelHandle::instance.get();
-    if (engine::Object* box = aboard_box.get()) box->set_active(route != nullptr);
+    // A level without stops (a parking bay) carries no passengers to count.
+    if (engine::Object* box = aboard_box.get())
+        box->set_active(route != nullptr && route->stop_count() > 0);
     if (!route) {
         target = nullptr;
         return;
