@@ -12,7 +12,7 @@ void DepotBus::on_frame() {
 }
 
 void DepotBus::show_current() {
-    std::int32_t want = CarSelection::currentCar;
+    std::int32_t want = CarSelection::bus_to_drive();
     if (want < 0 || static_cast<size_t>(want) >= buses.size() || !buses[static_cast<size_t>(want)])
         want = -1;
     if (want == shown) return;

@@ -1,7 +1,9 @@
 #pragma once
 // The menu's depot shows the bus the player drives: of `buses` (one parked bus per garage bus,
-// in the garage's order) only the one at `CarSelection.currentCar` is shown, checked every frame,
-// so choosing another bus in the garage changes the depot at once. `shown` reads which (-1 when
+// in the garage's order) only the one Play would place is shown (`CarSelection::bus_to_drive`:
+// the bus shown last when it is chosen, else the one chosen last), checked every frame, so
+// choosing another bus in the garage changes the depot at once, and looking at a bus the player
+// does not own does not. `shown` reads which (-1 when
 // that number has no bus here).
 
 #include <cstdint>

@@ -158,14 +158,19 @@ void CarSelection::SelectCar() {
     object().set_active(false);
 }
 
-void CarSelection::return_to_chosen_bus() {
+std::int32_t CarSelection::bus_to_drive() {
     CarSelection* garage = Instance.get();
     if (!garage || currentCar < 0 || static_cast<size_t>(currentCar) >= garage->carModels.size())
-        return;
+        return currentCar;
     const CarsModel* shown = garage->carModels[static_cast<size_t>(currentCar)].get();
-    if (shown && shown->Selected) return;
-    logging::info("CarSelection: bus ", currentCar, " is not chosen; back to bus ", chosenCar);
-    currentCar = chosenCar;
+    return shown && shown->Selected ? currentCar : chosenCar;
+}
+
+void CarSelection::return_to_chosen_bus() {
+    std::int32_t drive = bus_to_drive();
+    if (drive == currentCar) return;
+    logging::info("CarSelection: bus ", currentCar, " is not chosen; back to bus ", drive);
+    currentCar = drive;
 }
 
 void CarSelection::BackButton() {

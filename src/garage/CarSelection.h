@@ -49,8 +49,11 @@ class CarSelection : public engine::Component {
     void ShowCarsFromList();
     engine::Routine lowcash();
 
-    // Back to the chosen bus when the shown one is not marked chosen, so that a level never
-    // starts without a bus because the player only looked at one they do not own.
+    // The bus a level would place now: the one shown last when it is marked chosen, otherwise
+    // the one chosen last.
+    static std::int32_t bus_to_drive();
+    // Back to that bus, so that a level never starts without a bus because the player only
+    // looked at one they do not own.
     static void return_to_chosen_bus();
 
     // The record of the shown bus; nullptr when the list is empty.
