@@ -28,7 +28,6 @@ ACCENT = "#f5a623"
 GOOD = "#27ae60"
 BAD = "#c0392b"
 LOCKED = "#4a5568"
-SHADE = "#000000b0"
 WHITE = "#ffffff"
 MUTED = "#b8c7dd"
 DARK_TEXT = "#10213a"
@@ -550,13 +549,18 @@ def mode_panel():
         ]
         if locked:
             popup, op = alert
-            kids.append(node("lock", [rect((0, 0), (1, 1)), image(SHADE),
+            # A locked mode reads like a locked level: an opaque grey tile with its name, a
+            # lock and "Locked", so the depot behind the menu does not show through.
+            kids.append(node("lock", [rect((0, 0), (1, 1)), image(LOCKED),
                                       {"class": "ShowHide",
                                        "target": "/Canvas/mode_Panel/alerts/alert_%d" % popup},
                                       button_comp([bind(".", "ShowHide", "show"),
                                                    bind("/Canvas/mode_Panel", "ModesSelection",
                                                         op)])],
-                             [label("label", "Locked", rect((0, 0), (1, 0.35)), 26, MUTED)]))
+                             [label("caption", caption, rect((0, 0.35), (1, 1)), 40, MUTED),
+                              picture("lock_icon", "icon_lock.png",
+                                      rect((0.5, 0.08), (0.5, 0.08), (-90, 0), (-58, 32))),
+                              label("label", "Locked", rect((0, 0), (1, 0.35)), 26, MUTED)]))
         cells.append(node("mode_%d" % i, [box], kids))
     alerts = []
     for k, t in enumerate(ALERTS):
