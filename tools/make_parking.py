@@ -509,8 +509,11 @@ def parking_interface(rewards):
     ingame = find(panels, "ingame_panel")
     ingame["children"] = [c for c in ingame["children"]
                           if c["name"] not in ("coins", "coin", "CoinsCaption")]
-    ingame["children"].append(label("hint", "Park in the green bay", centered(0.5, 0.81, 400, 30),
-                                    20, "#b8e8c8"))
+    # On a dark backing like the other boxes of the panel: bare pale text vanished over the
+    # depot's wall and its sign.
+    ingame["children"].append(node("hint", [centered(0.5, 0.81, 300, 30), image("#000000a0")],
+                                   [label("label", "Park in the green bay", rect((0, 0), (1, 1)),
+                                          20, "#b8e8c8")]))
     return ui
 
 
