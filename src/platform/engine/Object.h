@@ -27,14 +27,22 @@ T* component_cast(Component* c) {
         std::ptrdiff_t offset;
         bool is_t;
     };
-    thread_local std::vector<Known> known;
+    // A plain array, so nothing is destroyed when the thread ends: an engine taken down after
+    // that (by an exit handler) still finds its components. Classes past the last slot are
+    // looked up each time.
+    constexpr std::size_t slots = 128;
+    thread_local Known known[slots];
+    thread_local std::size_t count = 0;
     const std::type_info* type = &typeid(*c);
-    for (const Known& k : known)
-        if (k.type == type)
-            return k.is_t ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+    for (std::size_t i = 0; i < count; ++i)
+        if (known[i].type == type)
+            return known[i].is_t
+                       ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + known[i].offset)
+                       : nullptr;
     T* t = dynamic_cast<T*>(c);
-    known.push_back(
-        {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr});
+    if (count < slots)
+        known[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0,
+                          t != nullptr};
     return t;
 }
 
