@@ -7,21 +7,9 @@
 
 namespace engine {
 
-namespace {
-
-Shape* first_model(Object& o) {
-    for (auto& c : o.components())
-        if (auto* s = dynamic_cast<Shape*>(c.get()); s && s->kind == ShapeKind::model) return s;
-    for (auto& child : o.children())
-        if (Shape* s = first_model(*child)) return s;
-    return nullptr;
-}
-
-}  // namespace
-
 Shape* PersonLooks::find_model() {
     if (Shape* s = model.get()) return s;
-    Shape* s = first_model(object());
+    Shape* s = first_model_shape(object());
     if (s) model = s;
     return s;
 }

@@ -25,6 +25,14 @@ ModelPose& Shape::pose(const std::string& node) {
     return poses.back();
 }
 
+Shape* first_model_shape(Object& o) {
+    for (auto& c : o.components())
+        if (auto* s = dynamic_cast<Shape*>(c.get()); s && s->kind == ShapeKind::model) return s;
+    for (auto& child : o.children())
+        if (Shape* s = first_model_shape(*child)) return s;
+    return nullptr;
+}
+
 void Shape::reflect(ClassBuilder<Shape>& c) {
     c.field("kind", &Shape::kind)
         .field("model", &Shape::model)

@@ -221,6 +221,9 @@ class StateTween : public Component {
     Vec3 cur_scale_{1, 1, 1}, cur_move_, cur_turn_;
 };
 
+// The first model shape on `o` or below it (depth first), nullptr when there is none.
+Shape* first_model_shape(Object& o);
+
 void register_visual_classes(Registry& registry);
 
 }  // namespace engine
