@@ -713,22 +713,8 @@ TEST(EnumFieldTest, NamesLoadAndNumbersOnlyWhereTheTypeAllowsThem) {
 }
 
 // Content that is not a folder on disk (a phone's packaged assets): files by path, folders listed.
-class PackedSource : public ContentSource {
+class PackedSource : public MemorySource {
   public:
-    std::map<std::string, std::string> files;
-    std::optional<std::string> read_file(const std::string& path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    std::vector<std::string> list_folder(const std::string& folder) const override {
-        std::vector<std::string> out;
-        for (auto& [path, _] : files)
-            if (path.starts_with(folder + "/") &&
-                path.find('/', folder.size() + 1) == std::string::npos)
-                out.push_back(path.substr(folder.size() + 1));
-        return out;
-    }
     std::string describe(const std::string& path) const override { return "pack:" + path; }
 };
 

@@ -58,23 +58,7 @@ json triangle() {
                {"uri", "data:application/octet-stream;base64," + base64(blob)}}}}};
 }
 
-class Files : public engine::ContentSource {
-  public:
-    std::map<std::string, std::string> files;
-    std::optional<std::string> read_file(const std::string& path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    std::vector<std::string> list_folder(const std::string& folder) const override {
-        std::vector<std::string> out;
-        for (auto& [path, _] : files)
-            if (path.starts_with(folder + "/") &&
-                path.find('/', folder.size() + 1) == std::string::npos)
-                out.push_back(path.substr(folder.size() + 1));
-        return out;
-    }
-};
+using Files = engine::MemorySource;
 
 }  // namespace
 

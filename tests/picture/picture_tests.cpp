@@ -37,16 +37,7 @@ std::string png(int w, int h, int kind, const std::string& rows, const std::stri
 const std::string kRedAndSeeThroughBlue =
     png(2, 1, 6, std::string("\0\xff\0\0\xff\0\0\xff\x80", 9));
 
-class Files : public engine::ContentSource {
-  public:
-    std::map<std::string, std::string> files;
-    std::optional<std::string> read_file(const std::string& path) const override {
-        auto it = files.find(path);
-        if (it == files.end()) return std::nullopt;
-        return it->second;
-    }
-    std::vector<std::string> list_folder(const std::string&) const override { return {}; }
-};
+using Files = engine::MemorySource;
 
 }  // namespace
 

@@ -16,6 +16,21 @@ namespace fs = std::filesystem;
 
 // --- A folder on disk ----------------------------------------------------------------------
 
+std::optional<std::string> MemorySource::read_file(const std::string& path) const {
+    auto it = files.find(path);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<std::string> MemorySource::list_folder(const std::string& folder) const {
+    std::vector<std::string> out;
+    for (auto& [path, _] : files)
+        if (path.starts_with(folder + "/") &&
+            path.find('/', folder.size() + 1) == std::string::npos)
+            out.push_back(path.substr(folder.size() + 1));
+    return out;
+}
+
 std::optional<std::string> FolderSource::read_file(const std::string& path) const {
     std::ifstream in(root_ / path, std::ios::binary);
     if (!in) return std::nullopt;

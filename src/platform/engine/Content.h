@@ -49,6 +49,15 @@ class FolderSource final : public ContentSource {
     std::filesystem::path root_;
 };
 
+// Content held in memory, files by path ("scenes/menu.json"): tests, fuzzers and bundles already
+// unpacked.
+class MemorySource : public ContentSource {
+  public:
+    std::map<std::string, std::string> files;
+    std::optional<std::string> read_file(const std::string& path) const override;
+    std::vector<std::string> list_folder(const std::string& folder) const override;
+};
+
 class Content {
   public:
     // No files at all (tests add scenes and templates as data).
