@@ -41,12 +41,23 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 printf 'pref set mode int 1\n' > "$tmp/empty.zvs"
 for scene in career snow Parking; do
-  if [ "$scene" = Parking ]; then level='mode int 4\npref set parking_level'
-  else level='mode int 1\npref set level_no'; fi
+  case "$scene" in
+    Parking) level='mode int 4\npref set parking_level' ;;
+    snow) level='mode int 3\npref set snow_level' ;;
+    *) level='mode int 1\npref set level_no' ;;
+  esac
   { printf "pref set $level int 16\n"
     for _ in $(seq "$loads"); do printf 'scene %s\n' "$scene"; done; } > "$tmp/$scene.zvs"
 done
-time_of() { local s; s=$(now); run_script "$1" > /dev/null; echo "$(now) - $s" | bc -l; }
+# The best of three runs of each script: one run's start-up noise is larger than a scene load.
+time_of() {
+  local best='' s t
+  for _ in 1 2 3; do
+    s=$(now); run_script "$1" > /dev/null; t=$(echo "$(now) - $s" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
 base=$(time_of "$tmp/empty.zvs")
 for scene in career snow Parking; do
   total=$(time_of "$tmp/$scene.zvs")
