@@ -414,8 +414,8 @@ out vec4 frag;
 void main() { frag = vec4(1.0, 1.0, 1.0, 0.85); }
 )";
 
-unsigned compile(unsigned type, const char* body, bool gles, const char* defines) {
-    std::string source = shader_source(type == GL_VERTEX_SHADER, body, gles, defines);
+unsigned compile(unsigned type, const char* body, bool gles, const std::string& defines) {
+    std::string source = shader_source(type == GL_VERTEX_SHADER, body, gles, defines.c_str());
     unsigned s = glCreateShader(type);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);
@@ -430,11 +430,31 @@ unsigned compile(unsigned type, const char* body, bool gles, const char* defines
     return s;
 }
 
-unsigned link(const char* vertex, const char* fragment, bool gles, const char* defines = "",
-              const char* vertex_defines = "") {
+// The programs, by the order of `ProgramId`. The world's come in every mix of its options.
+std::vector<ShaderProgram> make_programs() {
+    std::vector<ShaderProgram> all = {
+        {"ui flat", kUiVertex, kUiFragment, ""},
+        {"ui rounded", kUiVertex, kUiFragment, "#define ROUNDED\n"},
+        {"ui textured", kUiVertex, kUiFragment, "#define TEXTURED\n"},
+        {"snow", kSnowVertex, kSnowFragment, ""},
+        {"shadow depth", kShadowVertex, kShadowFragment, ""},
+        {"ground shadow", kGroundShadowVertex, kGroundShadowFragment, ""},
+        {"sky", kSkyVertex, kSkyFragment, ""},
+        {"particles", kParticleVertex, kParticleFragment, ""},
+    };
+    for (int options = 0; options < kWorldVariants; ++options) {
+        std::string name = "world", defines;
+        if (options & kWorldShadows) name += " shadows", defines += "#define SHADOWS\n";
+        if (options & kWorldLamps) name += " lamps", defines += "#define LAMPS\n";
+        all.push_back({name, kWorldVertex, kWorldFragment, defines});
+    }
+    return all;
+}
+
+unsigned link(const ShaderProgram& program, bool gles) {
     unsigned p = glCreateProgram();
-    unsigned vs = compile(GL_VERTEX_SHADER, vertex, gles, vertex_defines);
-    unsigned fs = compile(GL_FRAGMENT_SHADER, fragment, gles, defines);
+    unsigned vs = compile(GL_VERTEX_SHADER, program.vertex, gles, program.defines);
+    unsigned fs = compile(GL_FRAGMENT_SHADER, program.fragment, gles, program.defines);
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
@@ -445,9 +465,14 @@ unsigned link(const char* vertex, const char* fragment, bool gles, const char* d
     if (!ok) {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        throw std::runtime_error(std::string("shaders do not link: ") + log);
+        throw std::runtime_error("shaders of \"" + program.name + "\" do not link: " + log);
     }
     return p;
+}
+
+unsigned link(int id, bool gles) {
+    static const std::vector<ShaderProgram> programs = make_programs();
+    return link(programs.at(static_cast<size_t>(id)), gles);
 }
 
 int loc(unsigned program, const char* name) {
@@ -467,6 +492,10 @@ Color tinted(Color c, float k) {
 }
 
 }  // namespace
+
+std::vector<ShaderProgram> shader_programs() {
+    return make_programs();
+}
 
 struct Renderer::Fonts {
     std::filesystem::path dir;
@@ -496,24 +525,23 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     fonts_->dir = font_dir;
     if (TTF_WasInit() == 0 && TTF_Init() != 0)
         throw std::runtime_error(std::string("SDL_ttf: ") + TTF_GetError());
-    ui_programs_[kFlat] = link(kUiVertex, kUiFragment, gles);
-    ui_programs_[kRounded] = link(kUiVertex, kUiFragment, gles, "#define ROUNDED\n");
-    ui_programs_[kTextured] = link(kUiVertex, kUiFragment, gles, "#define TEXTURED\n");
+    ui_programs_[kFlat] = link(kProgramUiFlat, gles);
+    ui_programs_[kRounded] = link(kProgramUiRounded, gles);
+    ui_programs_[kTextured] = link(kProgramUiTextured, gles);
     for (int k = 0; k < 3; ++k) {
         unsigned p = ui_programs_[k];
         ui_uniforms_[k] = {loc(p, "u_rect"), loc(p, "u_draw"), loc(p, "u_color"),
                            loc(p, "u_radius")};
     }
-    snow_program_ = link(kSnowVertex, kSnowFragment, gles);
-    world_program_ = link(kWorldVertex, kWorldFragment, gles);
-    mapped_program_ =
-        link(kWorldVertex, kWorldFragment, gles, "#define SHADOWS\n", "#define SHADOWS\n");
-    ground_shadow_program_ = link(kGroundShadowVertex, kGroundShadowFragment, gles);
-    shadow_program_ = link(kShadowVertex, kShadowFragment, gles);
-    sky_program_ = link(kSkyVertex, kSkyFragment, gles);
+    snow_program_ = link(kProgramSnow, gles);
+    world_program_ = link(kProgramWorld, gles);
+    mapped_program_ = link(kProgramWorld + kWorldShadows, gles);
+    ground_shadow_program_ = link(kProgramGroundShadow, gles);
+    shadow_program_ = link(kProgramShadowDepth, gles);
+    sky_program_ = link(kProgramSky, gles);
     gles_ = gles;
     glGenBuffers(1, &instance_vbo_);
-    particle_program_ = link(kParticleVertex, kParticleFragment, gles);
+    particle_program_ = link(kProgramParticles, gles);
     glGenVertexArrays(1, &particle_vao_);
     glBindVertexArray(particle_vao_);
     glGenBuffers(1, &particle_vbo_);
@@ -1311,9 +1339,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         // What the lamps reach, with the per-pixel lamp lighting (made the first time it is
         // needed); then the rest without it.
         unsigned& lamp_program_ = lamp_programs_[mapped ? 1 : 0];
-        const char* defines = mapped ? "#define LAMPS\n#define SHADOWS\n" : "#define LAMPS\n";
         if (!lamp_program_)
-            lamp_program_ = link(kWorldVertex, kWorldFragment, gles_, defines, defines);
+            lamp_program_ = link(kProgramWorld + kWorldLamps + (mapped ? kWorldShadows : 0), gles_);
         set_up(lamp_program_);
         float place[16] = {}, colour[16] = {}, aim[12] = {};
         for (size_t i = 0; i < lamps_.size(); ++i) {

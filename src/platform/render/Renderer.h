@@ -29,6 +29,25 @@ using ui::UiItem;
 // stages share must agree), the defines, then the body.
 std::string shader_source(bool vertex, const char* body, bool gles, const char* defines);
 
+// A program the renderer builds: both stages' bodies and the defines both are built with.
+struct ShaderProgram {
+    std::string name;
+    const char* vertex;
+    const char* fragment;
+    std::string defines;
+};
+
+// The world's program comes in every mix of these options (a bit each).
+constexpr int kWorldShadows = 1, kWorldLamps = 2, kWorldVariants = 4;
+// Indices in `shader_programs()`; the world's variants follow kProgramWorld by their options.
+constexpr int kProgramUiFlat = 0, kProgramUiRounded = 1, kProgramUiTextured = 2, kProgramSnow = 3,
+              kProgramShadowDepth = 4, kProgramGroundShadow = 5, kProgramSky = 6,
+              kProgramParticles = 7, kProgramWorld = 8;
+
+// Every program the renderer can build, readable without a GL context (the shader test hands
+// them to an offline compiler in both dialects).
+std::vector<ShaderProgram> shader_programs();
+
 // Column-major 4x4, as GL takes it.
 struct Mat4 {
     float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
