@@ -303,3 +303,29 @@ TEST_F(UiTest, ControlsThatHideUnderPanelsGoWhileOneIsUpAndComeBackAfter) {
 }
 
 }  // namespace
+
+// The list of canvases is kept between layouts: it must follow every change to the trees.
+TEST_F(UiTest, TheCanvasesFollowTheTreeAsItChanges) {
+    make(json::array({canvas("Low", 0, json::array({button("under", kFull)}))}));
+    ASSERT_EQ(hit(), find("/Low/under"));
+    // A canvas made while the game runs, on top.
+    Object* high = eng_->create_object("High");
+    Object* over = eng_->create_object("over", high);
+    high->add_component<Canvas>()->sort_order = 1;
+    over->add_component<Button>();
+    EXPECT_EQ(hit(), over);
+    // Its canvas switched off, then moved under the low one: laid out as part of it, on top.
+    high->get_component<Canvas>()->set_enabled(false);
+    EXPECT_EQ(hit(), find("/Low/under"));
+    high->get_component<Canvas>()->set_enabled(true);
+    high->set_parent(find("/Low"));
+    EXPECT_EQ(hit(), over);
+    EXPECT_EQ(ui::item_of(items(), high)->rect.w, 1280);
+    // Destroyed (at the frame's end), the low canvas takes taps again.
+    eng_->destroy(high);
+    eng_->frame(0.02);
+    EXPECT_EQ(hit(), find("/Low/under"));
+    eng_->destroy(find("/Low"));
+    eng_->frame(0.02);
+    EXPECT_EQ(hit(), nullptr);
+}

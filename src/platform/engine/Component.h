@@ -23,6 +23,9 @@ class Component {
     // The class this component was registered under (null for unregistered classes).
     const ClassInfo* class_info() const { return class_info_; }
     std::string_view class_name() const;
+    // A small number for this component's C++ class (the same for every component of it), for
+    // lookups by class that must be quick.
+    int class_slot() const { return class_slot_ >= 0 ? class_slot_ : look_up_class_slot(); }
 
     // A disabled component gets no steps but its creation (and keeps its routines; only its
     // object's deactivation ends them).
@@ -64,6 +67,8 @@ class Component {
     virtual void on_collision_exit(Object& /*other*/) {}
 
   private:
+    int look_up_class_slot() const;
+
     friend class Object;
     friend struct ObjectBuilder;
     friend class Engine;
@@ -72,6 +77,7 @@ class Component {
 
     Object* object_ = nullptr;
     const ClassInfo* class_info_ = nullptr;
+    mutable int class_slot_ = -1;  // -1: not looked up yet
     std::shared_ptr<LifeToken> life_;
     bool enabled_ = true;
     bool created_ = false;

@@ -80,6 +80,7 @@ void Engine::remove_system(System* system) {
 
 void Engine::adopt(Object& o, Scene* scene) {
     o.scene_ = scene;
+    if (scene) scene->shape_changed();
     for (auto& c : o.components_) on_component_added(*c);
     for (auto& ch : o.children_) adopt(*ch, scene);
 }
@@ -294,6 +295,7 @@ void Engine::on_component_added(Component& component) {
 
 void Engine::on_component_destroyed(Component& component) {
     component.removed_ = true;
+    if (Scene* scene = component.object().scene()) scene->shape_changed();
     components_dirty_ = true;
 }
 

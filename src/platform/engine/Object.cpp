@@ -1,6 +1,9 @@
 #include "Object.h"
 
 #include <atomic>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "Engine.h"
 #include "Reflection.h"
@@ -14,6 +17,19 @@ std::atomic<unsigned long long> g_next_id{1};
 
 Component::~Component() {
     life_->alive = false;
+}
+
+int component_class_slot(const std::type_info& type) {
+    static std::mutex lock;
+    static auto* slots =
+        new std::unordered_map<std::type_index, int>;  // never freed: exit handlers may still look
+    std::lock_guard<std::mutex> hold(lock);
+    return slots->try_emplace(std::type_index(type), static_cast<int>(slots->size())).first->second;
+}
+
+int Component::look_up_class_slot() const {
+    class_slot_ = component_class_slot(typeid(*this));
+    return class_slot_;
 }
 
 std::string_view Component::class_name() const {
@@ -147,7 +163,10 @@ void Object::set_parent(Object* parent) {
     }
     if (!self) return;
     parent_ = parent;
-    if (scene_) scene_->forget_tags();
+    if (scene_) {
+        scene_->forget_tags();
+        scene_->shape_changed();
+    }
     mark_world_stale();
     if (parent) {
         parent->children_.push_back(std::move(self));
@@ -216,6 +235,7 @@ Component* Object::attach(std::unique_ptr<Component> component) {
     if (!raw->class_info_)
         raw->class_info_ = Registry::global().find(std::type_index(typeid(*raw)));
     components_.push_back(std::move(component));
+    if (scene_) scene_->shape_changed();
     if (Engine::has_current() && scene_) Engine::current().on_component_added(*raw);
     if (active_in_hierarchy_) {
         raw->created_ = true;
@@ -239,7 +259,10 @@ Component* Object::get_component(std::string_view class_name) const {
 
 void Object::mark_destroyed() {
     destroyed_ = true;
-    if (scene_) scene_->forget_tag(tag_);
+    if (scene_) {
+        scene_->forget_tag(tag_);
+        scene_->shape_changed();
+    }
     life_->alive = false;
     for (auto& c : components_) c->life_->alive = false;
     for (auto& ch : children_) ch->mark_destroyed();
@@ -251,6 +274,7 @@ Object* Scene::add_root(std::unique_ptr<Object> object) {
     Object* raw = object.get();
     roots_.push_back(std::move(object));
     forget_tags();
+    shape_changed();
     return raw;
 }
 
@@ -260,6 +284,7 @@ std::unique_ptr<Object> Scene::take_root(Object* object) {
             auto out = std::move(*it);
             roots_.erase(it);
             forget_tags();
+            shape_changed();
             return out;
         }
     return nullptr;

@@ -17,32 +17,32 @@ namespace engine {
 
 class Scene;
 
+// A small number for each class of component, handed out the first time the class is seen.
+int component_class_slot(const std::type_info& type);
+
 // dynamic_cast<T*>(c), remembered per class of component: the answer (and where the T sits in
 // the component) depends only on the component's class, and lookups run for many objects every
-// frame.
+// frame. The component carries its class's slot, so the answer is one array read.
 template <typename T>
 T* component_cast(Component* c) {
     struct Known {
-        const std::type_info* type;
         std::ptrdiff_t offset;
-        bool is_t;
+        signed char is_t;  // 0: not asked yet, 1: a T, -1: not a T
     };
     // A plain array, so nothing is destroyed when the thread ends: an engine taken down after
     // that (by an exit handler) still finds its components. Classes past the last slot are
     // looked up each time.
-    constexpr std::size_t slots = 128;
+    constexpr int slots = 256;
     thread_local Known known[slots];
-    thread_local std::size_t count = 0;
-    const std::type_info* type = &typeid(*c);
-    for (std::size_t i = 0; i < count; ++i)
-        if (known[i].type == type)
-            return known[i].is_t
-                       ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + known[i].offset)
-                       : nullptr;
+    const int slot = c->class_slot();
+    if (slot < slots && known[slot].is_t != 0)
+        return known[slot].is_t > 0
+                   ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + known[slot].offset)
+                   : nullptr;
     T* t = dynamic_cast<T*>(c);
-    if (count < slots)
-        known[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0,
-                          t != nullptr};
+    if (slot < slots)
+        known[slot] = {t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0,
+                       static_cast<signed char>(t ? 1 : -1)};
     return t;
 }
 

@@ -33,6 +33,15 @@ class Scene {
     // Visits every object in tree order (parents before children); stop by returning false.
     void visit(const std::function<bool(Object&)>& fn) const;
 
+    // Every object carrying a component that is a T, active or not, in tree order. Kept until a
+    // tree changes shape or a component is added or destroyed, so asking every frame costs
+    // nothing; the caller checks activity and enabled flags, which may change at any time.
+    template <typename T>
+    const std::vector<Object*>& objects_with() const;
+    // Counts changes of shape: objects placed, moved to another parent or destroyed, and
+    // components added or destroyed.
+    unsigned long long shape_version() const { return shape_version_; }
+
   private:
     friend class Object;
     friend class Engine;
@@ -42,13 +51,40 @@ class Scene {
     void forget_tag(std::string_view tag);
     // A tree changed its shape: the order of objects may differ.
     void forget_tags();
+    void shape_changed() { ++shape_version_; }
+
+    struct KeptObjects {
+        const void* key;  // one per class asked for
+        unsigned long long version;
+        std::vector<Object*> objects;
+    };
 
     std::string name_;
     int build_index_;
     // Answers of find_with_tag by tag, kept until an object of that tag changes. Declared
     // before the roots: objects still reach it while the roots are taken down.
     mutable std::vector<std::pair<std::string, Object*>> tag_lookups_;
+    unsigned long long shape_version_ = 0;
+    mutable std::vector<KeptObjects> kept_objects_;
     std::vector<std::unique_ptr<Object>> roots_;
 };
+
+template <typename T>
+const std::vector<Object*>& Scene::objects_with() const {
+    static const char key = 0;
+    KeptObjects* kept = nullptr;
+    for (auto& k : kept_objects_)
+        if (k.key == &key) kept = &k;
+    if (!kept) kept = &kept_objects_.emplace_back(KeptObjects{&key, shape_version_ - 1, {}});
+    if (kept->version != shape_version_) {
+        kept->objects.clear();
+        visit([kept](Object& o) {
+            if (o.get_component<T>()) kept->objects.push_back(&o);
+            return true;
+        });
+        kept->version = shape_version_;
+    }
+    return kept->objects;
+}
 
 }  // namespace engine

@@ -21,8 +21,15 @@ struct Clip {
     Rect rect;
 };
 
+template <typename T>
+T* enabled(const Object& o) {
+    auto* c = o.get_component<T>();
+    return c && c->enabled() ? c : nullptr;
+}
+
+// `gives_way` gets, for each item, whether it or an ancestor hides under panels.
 void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
-             std::vector<UiItem>& out, Clip clip = {}) {
+             std::vector<UiItem>& out, std::vector<char>& gives_way, bool hides, Clip clip = {}) {
     if (!o.active_in_hierarchy()) return;
     Rect r = parent;
     if (auto* ui = o.get_component<engine::UiRect>(); ui && ui->enabled()) {
@@ -47,24 +54,10 @@ void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
         sy *= s.y;
     }
     out.push_back({&o, r, base * std::min(sx, sy), clip.on, clip.rect});
-    if (auto* mask = o.get_component<engine::Mask>(); mask && mask->enabled())
-        clip = {true, clip.on ? intersect(clip.rect, r) : r};
-    for (auto& child : o.children()) lay_out(*child, r, sx, sy, base, out, clip);
-}
-
-void find_canvases(Object& o, std::vector<std::pair<engine::Canvas*, Object*>>& out) {
-    if (!o.active_in_hierarchy()) return;
-    if (auto* c = o.get_component<engine::Canvas>(); c && c->enabled()) {
-        out.push_back({c, &o});
-        return;  // a canvas inside a canvas is laid out as part of its parent
-    }
-    for (auto& child : o.children()) find_canvases(*child, out);
-}
-
-template <typename T>
-T* enabled(const Object& o) {
-    auto* c = o.get_component<T>();
-    return c && c->enabled() ? c : nullptr;
+    hides = hides || enabled<engine::HideUnderPanels>(o);
+    gives_way.push_back(hides);
+    if (enabled<engine::Mask>(o)) clip = {true, clip.on ? intersect(clip.rect, r) : r};
+    for (auto& child : o.children()) lay_out(*child, r, sx, sy, base, out, gives_way, hides, clip);
 }
 
 // The object itself or its nearest ancestor that carries an enabled T.
@@ -88,23 +81,32 @@ Rect UiItem::shown() const {
 }
 
 std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height) {
+    // The shown canvases, in tree order; a canvas inside a canvas is laid out as part of its
+    // parent.
     std::vector<std::pair<engine::Canvas*, Object*>> canvases;
-    for (auto& root : scene.roots()) find_canvases(*root, canvases);
+    for (Object* o : scene.objects_with<engine::Canvas>()) {
+        if (!o->active_in_hierarchy()) continue;
+        auto* c = enabled<engine::Canvas>(*o);
+        if (!c || owner<engine::Canvas>(o->parent())) continue;
+        canvases.push_back({c, o});
+    }
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first->sort_order < b.first->sort_order; });
     std::vector<UiItem> items;
+    std::vector<char> gives_way;
     for (auto& [canvas, object] : canvases) {
         float rw = canvas->reference_width > 0 ? canvas->reference_width : 1280;
         float rh = canvas->reference_height > 0 ? canvas->reference_height : 720;
         float base = std::min(width / rw, height / rh);
         Rect screen{0, 0, static_cast<float>(width), static_cast<float>(height)};
-        lay_out(*object, screen, 1, 1, base, items);
+        lay_out(*object, screen, 1, 1, base, items, gives_way,
+                owner<engine::HideUnderPanels>(object) != nullptr);
     }
-    auto gives_way = [](const UiItem& item) { return owner<engine::HideUnderPanels>(item.object); };
-    if (std::none_of(items.begin(), items.end(), gives_way)) return items;
+    if (std::none_of(gives_way.begin(), gives_way.end(), [](char g) { return g != 0; }))
+        return items;
     std::vector<UiItem> others;
-    for (const UiItem& item : items)
-        if (!gives_way(item)) others.push_back(item);
+    for (size_t i = 0; i < items.size(); ++i)
+        if (!gives_way[i]) others.push_back(items[i]);
     if (shown_panels(others, width, height).empty()) return items;
     return others;
 }
