@@ -179,6 +179,10 @@ def bus_shapes(model, snow=False):
 
 
 FOLLOWS_SOUND = {"class": "AudioPause", "is_sound": True}
+# The level's result sounds, played by its interface sound player as a result panel comes up.
+RESULT_CLIPS = {"win_sound": "win", "fail_sound": "fail"}
+RESULT_SOUND_WIN = {"class": "ResultSound", "won": True}
+RESULT_SOUND_FAIL = {"class": "ResultSound", "won": False}
 
 
 def player_bus(number, record, weather):
@@ -567,11 +571,16 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         label("title", "CONTINUE?", centered(0.5, 0.75, 400, 60), 40),
         button("continue", "Continue", centered(0.5, 0.4, 300, 70), [g("ads_vatach_revive")], GOOD),
     ], active=False)
-    fail = panel("fail_panel", rect((0.25, 0.2), (0.75, 0.8)), PANEL, [
-        label("title", "TIME IS UP", centered(0.5, 0.82, 500, 70), 48, BAD),
-        button("restart", "Restart", centered(0.5, 0.5, 300, 70), [g("restart_btn_pressed")]),
-        button("home", "Home", centered(0.5, 0.3, 300, 70), [g("home_btn_pressed")], BAD),
-    ], active=False)
+    # The back key on a result panel: home after a loss; on a win it goes on to the next level,
+    # which is what pays the reward and opens the level after (home would leave both behind).
+    fail = panel("fail_panel", rect((0.25, 0.25), (0.75, 0.75)), PANEL, [
+        label("title", "TIME IS UP", centered(0.5, 0.8, 500, 70), 48, BAD),
+        label("note", "The clock ran out before the last stop", centered(0.5, 0.62, 560, 40),
+              22, "#b8c7dd"),
+        button("restart", "Restart", centered(0.5, 0.4, 300, 70), [g("restart_btn_pressed")]),
+        button("home", "Home", centered(0.5, 0.17, 300, 70), [g("home_btn_pressed")], BAD,
+               extra=[{"class": "BackKey"}]),
+    ], [RESULT_SOUND_FAIL], active=False)
     success = panel("level_success", rect((0.25, 0.15), (0.75, 0.85)), PANEL, [
         label("title", "LEVEL COMPLETE", centered(0.5, 0.86, 560, 70), 46, GOOD),
         picture("star_left", "icon_star.png", centered(0.09, 0.86, 52, 52)),
@@ -579,13 +588,14 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         label("reward_caption", "Reward", centered(0.5, 0.7, 300, 40), 26, "#b8c7dd"),
         picture("reward_coin", "icon_coins.png", centered(0.28, 0.62, 48, 48)),
         node("reward", [centered(0.5, 0.62, 300, 60), text("0", 44, ACCENT)]),
-        button("next", "Next", centered(0.5, 0.44, 300, 70), [g("next_btn_pressed")], GOOD),
+        button("next", "Next", centered(0.5, 0.44, 300, 70), [g("next_btn_pressed")], GOOD,
+               extra=[{"class": "BackKey"}]),
         button("double", "Double reward", centered(0.5, 0.3, 300, 70),
                [bind(".", "IdSetter", "GetId"), bind(".", "RewardedVideo", "show_rewarded_video")],
                ACCENT, extra=[{"class": "IdSetter", "ID": double_reward_id},
                               {"class": "RewardedVideo"}]),
         button("home", "Home", centered(0.5, 0.16, 300, 70), [g("home_btn_pressed")], BAD),
-    ], active=False)
+    ], [RESULT_SOUND_WIN], active=False)
     loading = panel("loading_panel", full, "#0f1d33", [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),
         node("bar_back", [centered(0.5, 0.4, 700, 24), image("#132744")], [
@@ -667,12 +677,13 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
               centered(0.5, 0.65, 600, 50), 26),
         button("ok", "OK", centered(0.5, 0.25, 160, 50), [bind("/CallPanel", "ShowHide", "hide")]),
     ], [{"class": "Canvas", "sort_order": 2}, {"class": "ShowHide", "target": "."}], active=False)
-    sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
-                                     "crash_sound": "crash", "female_sound": "cry_female",
-                                     "male_sound": "cry_male",
-                                     "buses_sound": horns(buses),
-                                     "adsource": "/InterfaceSound:AudioSource"},
-                                    {"class": "AudioSource", "clip": "click"}],
+    sound = node("InterfaceSound", [dict({"class": "interactiveSound", "Click_sound": "click",
+                                          "crash_sound": "crash", "female_sound": "cry_female",
+                                          "male_sound": "cry_male",
+                                          "buses_sound": horns(buses),
+                                          "adsource": "/InterfaceSound:AudioSource"},
+                                         **RESULT_CLIPS),
+                                    {"class": "AudioSource", "clip": "click"}, FOLLOWS_SOUND],
                  tag="interactiveSound")
     music = node("Music", children=[
         node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % k,

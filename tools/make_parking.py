@@ -487,8 +487,8 @@ def parking_interface(rewards):
     panels = ui["children"]
     fail = find(panels, "fail_panel")
     title = find(fail["children"], "title")
-    fail["children"].insert(1, label("why", "Keep off the red aprons and beat the clock",
-                                     centered(0.5, 0.68, 560, 40), 22, "#b8c7dd"))
+    find(fail["children"], "note")["components"][1]["text"] = \
+        "Keep off the red aprons and beat the clock"
     fail["components"].append({"class": "FailReason", "label": "title:Text",
                                "time_up_text": "TIME IS UP", "crash_text": "CRASHED!"})
     title["components"][1]["text"] = "FAILED"
@@ -535,10 +535,11 @@ def parking_scene(rows, buses):
         button("play", "PLAY", centered(0.5, 0.14, 260, 80),
                [bind("/Starter", "GameStarter", "callPanelShow")], ml.GOOD),
     ])
-    sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
-                                     "buses_sound": ml.horns(buses),
-                                     "adsource": "/InterfaceSound:AudioSource"},
-                                    {"class": "AudioSource", "clip": "click"}],
+    sound = node("InterfaceSound", [dict({"class": "interactiveSound", "Click_sound": "click",
+                                          "buses_sound": ml.horns(buses),
+                                          "adsource": "/InterfaceSound:AudioSource"},
+                                         **ml.RESULT_CLIPS),
+                                    {"class": "AudioSource", "clip": "click"}, ml.FOLLOWS_SOUND],
                  tag="interactiveSound")
     music = node("Music", children=[
         node("Track_%d" % k, [{"class": "AudioSource", "clip": "music_%d" % k,

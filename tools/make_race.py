@@ -564,19 +564,21 @@ def interface(reward):
               MUTED),
         button("restart", "Race again", centered(0.5, 0.44, 300, 70), [g("restart_btn_pressed")],
                GOOD),
-        button("home", "Home", centered(0.5, 0.22, 300, 70), [g("home_btn_pressed")], BAD),
-    ])
+        button("home", "Home", centered(0.5, 0.22, 300, 70), [g("home_btn_pressed")], BAD,
+               extra=[{"class": "BackKey"}]),
+    ], [lv.RESULT_SOUND_FAIL])
     success = modal("level_success", rect((0.3, 0.14), (0.7, 0.86)), PANEL, [
         label("title", "YOU WON!", centered(0.5, 0.88, 500, 70), 52, GOOD),
         label("reward_caption", "Prize", centered(0.5, 0.74, 300, 40), 26, MUTED),
         node("reward", [centered(0.5, 0.66, 300, 52), text("0", 44, ACCENT)]),
-        button("next", "Next race", centered(0.5, 0.5, 300, 58), [g("next_btn_pressed")], GOOD),
+        button("next", "Next race", centered(0.5, 0.5, 300, 58), [g("next_btn_pressed")], GOOD,
+               extra=[{"class": "BackKey"}]),
         button("again", "Prize again (video)", centered(0.5, 0.36, 300, 58),
                [bind(".", "IdSetter", "GetId"), bind(".", "RewardedVideo", "show_rewarded_video")],
                ACCENT, extra=[{"class": "IdSetter", "ID": 7}, {"class": "RewardedVideo"}]),
         button("restart", "Race again", centered(0.5, 0.22, 300, 58), [g("restart_btn_pressed")]),
         button("home", "Home", centered(0.5, 0.09, 300, 52), [g("home_btn_pressed")], BAD),
-    ])
+    ], [lv.RESULT_SOUND_WIN])
     loading = panel("loading_panel", full, "#0f1d33", [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),
         node("bar_back", [centered(0.5, 0.4, 700, 24), image("#132744")], [
@@ -621,11 +623,12 @@ def race_scene(reward, races, buses):
             "PlayerBGMusic": ["/Music/Track_%d" % k for k in range(lv.MUSIC_TRACKS)],
             "Levels": levels, "level_no": 1}
     # The cries of the course's pedestrians when the bus knocks one over.
-    sound = node("InterfaceSound", [{"class": "interactiveSound", "Click_sound": "click",
-                                     "female_sound": "cry_female", "male_sound": "cry_male",
-                                     "buses_sound": lv.horns(buses),
-                                     "adsource": "/InterfaceSound:AudioSource"},
-                                    {"class": "AudioSource", "clip": "click"}],
+    sound = node("InterfaceSound", [dict({"class": "interactiveSound", "Click_sound": "click",
+                                          "female_sound": "cry_female", "male_sound": "cry_male",
+                                          "buses_sound": lv.horns(buses),
+                                          "adsource": "/InterfaceSound:AudioSource"},
+                                         **lv.RESULT_CLIPS),
+                                    {"class": "AudioSource", "clip": "click"}, lv.FOLLOWS_SOUND],
                  tag="interactiveSound")
     call_panel = panel("CallPanel", centered(0.5, 0.75, 620, 120), PANEL, [
         label("message", "Race on!", centered(0.5, 0.5, 600, 50), 26)],

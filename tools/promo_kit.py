@@ -77,7 +77,11 @@ GAMEPLAY_LINKS = ["Cp_Gp_Button_%d_Link" % k for k in (1, 2, 3)]
 
 
 def menu_strip(box):
-    return strip("cross_promotion", box, data()["menu_games"], MENU_OPS, MENU_LINKS, framed=False)
+    # It stands beside the main panel's column, so a dialog narrower than the screen would leave
+    # it showing at its side: it gives way while one is up.
+    out = strip("cross_promotion", box, data()["menu_games"], MENU_OPS, MENU_LINKS, framed=False)
+    out["components"].append({"class": "HideUnderDialogs"})
+    return out
 
 
 def gameplay_strip():

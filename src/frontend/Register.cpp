@@ -5,6 +5,7 @@
 #include "LinkSettings.h"
 #include "Loading.h"
 #include "ModesSelection.h"
+#include "ResultSound.h"
 #include "ShowHide.h"
 #include "interactiveSound.h"
 #include "level_next_controller.h"
@@ -35,4 +36,5 @@ void register_frontend_classes(engine::Registry& registry) {
     registry.add<lvlnum>("lvlnum");
     registry.add<LinkSettings>("LinkSettings");
     registry.add<ShowHide>("ShowHide");
+    registry.add<ResultSound>("ResultSound");
 }

@@ -36,6 +36,12 @@ void interactiveSound::play_female() {
 void interactiveSound::play_male() {
     play(male_sound);
 }
+void interactiveSound::play_win() {
+    play(win_sound);
+}
+void interactiveSound::play_fail() {
+    play(fail_sound);
+}
 
 void interactiveSound::play_buses() {
     std::int32_t i = GameManager1::player_no;
@@ -50,10 +56,14 @@ void interactiveSound::reflect(engine::ClassBuilder<interactiveSound>& c) {
         .field("female_sound", &interactiveSound::female_sound)
         .field("male_sound", &interactiveSound::male_sound)
         .field("buses_sound", &interactiveSound::buses_sound)
+        .field("win_sound", &interactiveSound::win_sound)
+        .field("fail_sound", &interactiveSound::fail_sound)
         .field("adsource", &interactiveSound::adsource)
         .op("Click", &interactiveSound::Click)
         .op("crash_play", &interactiveSound::crash_play)
         .op("play_female", &interactiveSound::play_female)
         .op("play_male", &interactiveSound::play_male)
-        .op("play_buses", &interactiveSound::play_buses);
+        .op("play_buses", &interactiveSound::play_buses)
+        .op("play_win", &interactiveSound::play_win)
+        .op("play_fail", &interactiveSound::play_fail);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One-shot interface and world sounds of the levels: click, crash, cries and the horn.
+// One-shot interface and world sounds of the levels: click, crash, cries, the horn and the
+// sounds of a won or lost level.
 
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@ class interactiveSound : public engine::Component {
     std::string female_sound;
     std::string male_sound;
     std::vector<std::string> buses_sound;
+    std::string win_sound;
+    std::string fail_sound;
     engine::CompRef<engine::AudioSource> adsource;
 
     void on_activate() override;
@@ -26,6 +29,8 @@ class interactiveSound : public engine::Component {
     void play_female();
     void play_male();
     void play_buses();
+    void play_win();
+    void play_fail();
 
     static void reflect(engine::ClassBuilder<interactiveSound>& c);
 

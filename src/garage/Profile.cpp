@@ -25,6 +25,11 @@ bool is_saved_avatar(size_t index) {
 
 }  // namespace
 
+std::string Profile::shown_name(const std::string& saved_name) {
+    if (saved_name.find_first_not_of(" \t") == std::string::npos) return "Driver";
+    return engine::first_characters(saved_name, kMaxNameLength);
+}
+
 void Profile::on_create() {
     for (const engine::ObjRef& glow : SelectedGlowAvatarImage) set_shown(glow, false);
     UpdateAvater();
@@ -36,8 +41,7 @@ void Profile::UpdateAvater() {
     if (avatar < 0 || static_cast<size_t>(avatar) >= SelectedGlowAvatarImage.size())
         logging::warn("Profile: saved avatar ", avatar, " is not one of the avatars");
     // A save from before the limit may hold a longer name: it is shown cut, and kept as saved.
-    garage::set_label(DisplayText, engine::first_characters(
-                                       saved::store().get_string(key::username), kMaxNameLength));
+    garage::set_label(DisplayText, shown_name(saved::store().get_string(key::username)));
     for (size_t i = 0; i < DisplayAvatarImage.size(); ++i)
         set_shown(DisplayAvatarImage[i], is_saved_avatar(i));
 }

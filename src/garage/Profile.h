@@ -14,6 +14,9 @@ class Profile : public engine::Component {
     // Names are kept to this many characters: the profile, the menu and the race's name plates
     // have room for them, and a longer text typed or pasted is cut here as it is saved.
     static constexpr int kMaxNameLength = 24;
+    // What the profile card and the race's name plate show for a saved name: the name, cut to
+    // the limit, or "Driver" while the player has given none (or only spaces).
+    static std::string shown_name(const std::string& saved_name);
 
     std::string PlayerName;
     // The name entry; its TextEntry (or, failing that, its Text) holds what the player typed.

@@ -2,6 +2,7 @@
 
 #include "RacingMode.h"
 #include "core/SavedKeys.h"
+#include "garage/Profile.h"
 #include "platform/anim/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/store/ProgressStore.h"
@@ -21,7 +22,8 @@ void OpponentSearching::on_start() {
     show(Versus, false);
     show(AINameDisplay, false);
     ProgressStore& store = engine::engine().store();
-    if (engine::Text* name = PlayerName.get()) name->text = store.get_string(key::username);
+    if (engine::Text* name = PlayerName.get())
+        name->text = Profile::shown_name(store.get_string(key::username));
     index = engine::engine().random_range(0, static_cast<int>(AIAvatar.size()));
     std::int32_t avatar = store.get_int(key::setavater);
     for (size_t i = 0; i < PlayerAvatar.size(); ++i)

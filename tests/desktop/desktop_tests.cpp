@@ -224,9 +224,10 @@ TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
 
 TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
     for (const char* name :
-         {"click",         "crash",     "cry_female", "cry_male", "horn",      "horn_3",  "engine",
-          "siren",         "searching", "found",      "music",    "music_2",   "music_6", "brake",
-          "brake_release", "door_open", "door_close", "board",    "indicator", "chatter"}) {
+         {"click",     "crash",   "cry_female",    "cry_male",  "horn",       "horn_3",
+          "engine",    "siren",   "searching",     "found",     "music",      "music_2",
+          "music_6",   "brake",   "brake_release", "door_open", "door_close", "board",
+          "indicator", "chatter", "win",           "fail"}) {
         auto s = render::synthesize_clip(name);
         ASSERT_FALSE(s.empty()) << name;
         ASSERT_EQ(s.size() % 2, 0u) << name;

@@ -57,14 +57,14 @@ class ProfileTest : public GarageScene {
     }
 };
 
-TEST_F(ProfileTest, FirstStartShowsAvatarZeroAndNoName) {
+TEST_F(ProfileTest, FirstStartShowsAvatarZeroAndADriverWithoutAName) {
     make_profile();
     open();
     EXPECT_EQ(only_shown("Disp"), 0);
     EXPECT_EQ(only_shown("Glow"), 0);
     EXPECT_FALSE(shown("/Profile/Sel0"));
     EXPECT_EQ(hidden_plain_choices(), 1);
-    EXPECT_EQ(text("/Profile/Display"), "");
+    EXPECT_EQ(text("/Profile/Display"), "Driver");
 }
 
 TEST_F(ProfileTest, PickingMovesTheHighlightAndConfirmingTheDisplay) {
@@ -111,7 +111,8 @@ TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
         profile().ChooseBtn_pressed();
         const std::string kept = engine::first_characters(name, Profile::kMaxNameLength);
         EXPECT_EQ(profile().PlayerName, kept);
-        EXPECT_EQ(text("/Profile/Display"), kept);
+        // No name given: the card still names the driver, and nothing but the empty name is saved.
+        EXPECT_EQ(text("/Profile/Display"), kept.empty() ? "Driver" : kept);
         EXPECT_EQ(store().get_int("openusername_Panel"), 1);
         close();
         EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), kept);

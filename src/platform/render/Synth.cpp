@@ -200,6 +200,57 @@ std::vector<std::int16_t> chatter() {
     });
 }
 
+// A note that rings out: a bright tone (a few harmonics) with a quick attack and a long decay,
+// from `at` seconds on, `length` seconds long.
+double bell(double t, double at, double freq, double length) {
+    if (t < at || t > at + length) return 0;
+    double u = t - at;
+    double tone = std::sin(kTau * freq * u) + 0.35 * std::sin(kTau * 2 * freq * u) +
+                  0.12 * std::sin(kTau * 3 * freq * u);
+    return tone * std::exp(-u * 2.5) * envelope(u, length, 0.008, 0.12);
+}
+
+// The jingle of a won level: a rising run of the major chord, then the chord itself held, with a
+// little sparkle on top.
+std::vector<std::int16_t> win_jingle() {
+    static const double run[4] = {523.25, 659.25, 783.99, 1046.5};  // C5 E5 G5 C6
+    const double step = 0.11, held_at = 4 * step, len = 1.6;
+    auto sparkle = noise_source(23);
+    return render(len, [=](double t) {
+        double v = 0;
+        for (int k = 0; k < 4; ++k) v += bell(t, k * step, run[k], step + 0.25);
+        for (double f : {523.25, 659.25, 783.99, 1046.5})
+            v += 0.55 * bell(t, held_at, f, len - held_at);
+        double glitter =
+            t > held_at ? 0.05 * sparkle() * std::sin(kTau * 9 * t) * std::exp(-(t - held_at) * 4)
+                        : 0.0;
+        return 0.2 * v + glitter;
+    });
+}
+
+// The sound of a lost level: three falling notes, the last one long and wobbling down.
+std::vector<std::int16_t> fail_sound() {
+    static const double notes[3] = {392.0, 369.99, 349.23};  // G4 F#4 F4
+    const double step = 0.28, last_at = 3 * step, len = 1.9;
+    double phase = 0;
+    return render(len, [=](double t) mutable {
+        double f, env;
+        if (t < last_at) {
+            int k = static_cast<int>(t / step);
+            f = notes[k];
+            env = envelope(t - k * step, step, 0.015, 0.06);
+        } else {
+            double u = t - last_at;
+            f = 329.63 * (1 - 0.06 * u) * (1 + 0.025 * std::sin(kTau * 5.5 * u));  // E4, sagging
+            env = envelope(u, len - last_at, 0.015, 0.45);
+        }
+        phase += kTau * f / kSampleRate;
+        // A muted brass: a triangle-like tone with its edge taken off.
+        double tone = std::sin(phase) + 0.3 * std::sin(2 * phase) + 0.15 * std::sin(3 * phase);
+        return 0.38 * tone * env;
+    });
+}
+
 }  // namespace
 
 std::vector<std::int16_t> synthesize_clip(const std::string& name) {
@@ -295,6 +346,8 @@ std::vector<std::int16_t> synthesize_clip(const std::string& name) {
         });
     }
     if (name == "chatter") return chatter();
+    if (name == "win") return win_jingle();
+    if (name == "fail") return fail_sound();
     if (name == "music") return music(0);
     if (name.rfind("music_", 0) == 0 && name.size() == 7 && name[6] >= '0' && name[6] <= '6')
         return music(name[6] - '0');

@@ -5,7 +5,8 @@
 // (a loop for the menu and one per vehicle number; "music" is music_0), "reverse_beep" (loop:
 // the beep of a bus backing up), "brake" (the squeal of the brakes biting), "brake_release" (the
 // air let out at rest), "door_open", "door_close", "board" (steps and the ticket reader),
-// "indicator" (one tick of the relay), "chatter" (loop: passengers talking at a stop).
+// "indicator" (one tick of the relay), "chatter" (loop: passengers talking at a stop), "win"
+// (the jingle of a won level), "fail" (the falling notes of a lost one).
 
 #include <cstdint>
 #include <string>

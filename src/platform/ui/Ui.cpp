@@ -81,6 +81,7 @@ void BackKey::reflect(ClassBuilder<BackKey>&) {}
 void Modal::reflect(ClassBuilder<Modal>&) {}
 
 void HideUnderPanels::reflect(ClassBuilder<HideUnderPanels>&) {}
+void HideUnderDialogs::reflect(ClassBuilder<HideUnderDialogs>&) {}
 
 void register_ui_classes(Registry& registry) {
     registry.add<Button>("Button");
@@ -93,6 +94,7 @@ void register_ui_classes(Registry& registry) {
     registry.add<BackKey>("BackKey");
     registry.add<Modal>("Modal");
     registry.add<HideUnderPanels>("HideUnderPanels");
+    registry.add<HideUnderDialogs>("HideUnderDialogs");
 }
 
 }  // namespace engine

@@ -130,6 +130,14 @@ class HideUnderPanels : public Component {
     static void reflect(ClassBuilder<HideUnderPanels>& c);
 };
 
+// This element and everything under it are not drawn and take no taps while a dialog (Modal) is
+// up anywhere (the menu's promotion strip, which would show beside a dialog narrower than the
+// screen); its active flag is left alone.
+class HideUnderDialogs : public Component {
+  public:
+    static void reflect(ClassBuilder<HideUnderDialogs>& c);
+};
+
 void register_ui_classes(Registry& registry);
 
 }  // namespace engine

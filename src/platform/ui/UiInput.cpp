@@ -53,6 +53,10 @@ std::string why_not_tappable(const engine::Scene& scene, const Object& button, i
             if (const auto* h = o->get_component<engine::HideUnderPanels>();
                 h && h->enabled() && button.active_in_hierarchy())
                 return button.path() + " is hidden while a panel is up";
+        for (const Object* o = &button; o; o = o->parent())
+            if (const auto* h = o->get_component<engine::HideUnderDialogs>();
+                h && h->enabled() && button.active_in_hierarchy())
+                return button.path() + " is hidden while a dialog is up";
         return button.path() + " is not on a shown canvas";
     }
     if (item->rect.w <= 0 || item->rect.h <= 0) return button.path() + " has no area on the screen";

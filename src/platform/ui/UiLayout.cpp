@@ -102,6 +102,18 @@ std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height)
         lay_out(*object, screen, 1, 1, base, items, gives_way,
                 owner<engine::HideUnderPanels>(object) != nullptr);
     }
+    // What gives way to dialogs goes first, and only while one is up.
+    if (std::any_of(items.begin(), items.end(),
+                    [](const UiItem& item) { return enabled<engine::Modal>(*item.object); })) {
+        size_t kept = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (owner<engine::HideUnderDialogs>(items[i].object)) continue;
+            items[kept] = items[i];
+            gives_way[kept++] = gives_way[i];
+        }
+        items.resize(kept);
+        gives_way.resize(kept);
+    }
     if (std::none_of(gives_way.begin(), gives_way.end(), [](char g) { return g != 0; }))
         return items;
     std::vector<UiItem> others;

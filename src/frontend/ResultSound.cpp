@@ -1,0 +1,20 @@
+#include "ResultSound.h"
+
+#include "interactiveSound.h"
+#include "platform/log/Log.h"
+
+void ResultSound::on_activate() {
+    interactiveSound* sound = interactiveSound::instance.get();
+    if (!sound) {
+        logging::warn("ResultSound: no interface sound player in the scene");
+        return;
+    }
+    if (won)
+        sound->play_win();
+    else
+        sound->play_fail();
+}
+
+void ResultSound::reflect(engine::ClassBuilder<ResultSound>& c) {
+    c.field("won", &ResultSound::won);
+}
