@@ -18,10 +18,15 @@ void ModelPose::reflect(RecordBuilder<ModelPose>& r) {
 }
 
 ModelPose& Shape::pose(const std::string& node) {
-    for (auto& p : poses)
-        if (p.node == node) return p;
+    if (next_pose_ < poses.size() && poses[next_pose_].node == node) return poses[next_pose_++];
+    for (std::size_t i = 0; i < poses.size(); ++i)
+        if (poses[i].node == node) {
+            next_pose_ = i + 1;
+            return poses[i];
+        }
     poses.push_back({});
     poses.back().node = node;
+    next_pose_ = poses.size();
     return poses.back();
 }
 

@@ -72,6 +72,11 @@ class Shape : public Component {
     Material material_kind() const { return material; }
 
     static void reflect(ClassBuilder<Shape>& c);
+
+  private:
+    // Looks write their poses in the same order every frame: the one after the last asked for
+    // is tried first.
+    std::size_t next_pose_ = 0;
 };
 
 template <>
