@@ -142,6 +142,16 @@ def picture(name, sprite, box):
     return node(name, [box, {"class": "Image", "sprite": "ui/" + sprite, "color": WHITE}])
 
 
+def with_icon(btn, sprite, size):
+    """A button with an icon `size` pixels high at its left, its caption moved right of it."""
+    pad = 12
+    label_box = btn["children"][0]["components"][0]
+    label_box["offset_min"][0] = pad + size
+    btn["children"].insert(0, picture("icon", sprite, rect((0, 0.5), (0, 0.5), (pad, -size / 2),
+                                                            (pad + size, size / 2))))
+    return btn
+
+
 def icon_button(name, sprite, box, bindings, color=PRIMARY, extra=()):
     """A button that shows an icon instead of a caption (its label stays, empty)."""
     b = button(name, "", box, bindings, color, extra=extra)
@@ -577,9 +587,10 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         label("title", "TIME IS UP", centered(0.5, 0.8, 500, 70), 48, BAD),
         label("note", "The clock ran out before the last stop", centered(0.5, 0.62, 560, 40),
               22, "#b8c7dd"),
-        button("restart", "Restart", centered(0.5, 0.4, 300, 70), [g("restart_btn_pressed")]),
-        button("home", "Home", centered(0.5, 0.17, 300, 70), [g("home_btn_pressed")], BAD,
-               extra=[{"class": "BackKey"}]),
+        with_icon(button("restart", "Restart", centered(0.5, 0.4, 300, 70),
+                         [g("restart_btn_pressed")]), "icon_restart.png", 40),
+        with_icon(button("home", "Home", centered(0.5, 0.17, 300, 70), [g("home_btn_pressed")],
+                         BAD, extra=[{"class": "BackKey"}]), "icon_home.png", 40),
     ], [RESULT_SOUND_FAIL], active=False)
     success = panel("level_success", rect((0.25, 0.15), (0.75, 0.85)), PANEL, [
         label("title", "LEVEL COMPLETE", centered(0.5, 0.86, 560, 70), 46, GOOD),
@@ -594,7 +605,8 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
                [bind(".", "IdSetter", "GetId"), bind(".", "RewardedVideo", "show_rewarded_video")],
                ACCENT, extra=[{"class": "IdSetter", "ID": double_reward_id},
                               {"class": "RewardedVideo"}]),
-        button("home", "Home", centered(0.5, 0.16, 300, 70), [g("home_btn_pressed")], BAD),
+        with_icon(button("home", "Home", centered(0.5, 0.16, 300, 70), [g("home_btn_pressed")],
+                         BAD), "icon_home.png", 40),
     ], [RESULT_SOUND_WIN], active=False)
     loading = panel("loading_panel", full, "#0f1d33", [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),

@@ -562,10 +562,10 @@ def interface(reward):
         label("title", "YOU LOST", centered(0.5, 0.82, 500, 70), 52, BAD),
         label("note", "Your rival crossed the line first", centered(0.5, 0.66, 500, 40), 24,
               MUTED),
-        button("restart", "Race again", centered(0.5, 0.44, 300, 70), [g("restart_btn_pressed")],
-               GOOD),
-        button("home", "Home", centered(0.5, 0.22, 300, 70), [g("home_btn_pressed")], BAD,
-               extra=[{"class": "BackKey"}]),
+        lv.with_icon(button("restart", "Race again", centered(0.5, 0.44, 300, 70),
+                            [g("restart_btn_pressed")], GOOD), "icon_restart.png", 40),
+        lv.with_icon(button("home", "Home", centered(0.5, 0.22, 300, 70), [g("home_btn_pressed")],
+                            BAD, extra=[{"class": "BackKey"}]), "icon_home.png", 40),
     ], [lv.RESULT_SOUND_FAIL])
     success = modal("level_success", rect((0.3, 0.14), (0.7, 0.86)), PANEL, [
         label("title", "YOU WON!", centered(0.5, 0.88, 500, 70), 52, GOOD),
@@ -576,8 +576,10 @@ def interface(reward):
         button("again", "Prize again (video)", centered(0.5, 0.36, 300, 58),
                [bind(".", "IdSetter", "GetId"), bind(".", "RewardedVideo", "show_rewarded_video")],
                ACCENT, extra=[{"class": "IdSetter", "ID": 7}, {"class": "RewardedVideo"}]),
-        button("restart", "Race again", centered(0.5, 0.22, 300, 58), [g("restart_btn_pressed")]),
-        button("home", "Home", centered(0.5, 0.09, 300, 52), [g("home_btn_pressed")], BAD),
+        lv.with_icon(button("restart", "Race again", centered(0.5, 0.22, 300, 58),
+                            [g("restart_btn_pressed")]), "icon_restart.png", 36),
+        lv.with_icon(button("home", "Home", centered(0.5, 0.09, 300, 52), [g("home_btn_pressed")],
+                            BAD), "icon_home.png", 36),
     ], [lv.RESULT_SOUND_WIN])
     loading = panel("loading_panel", full, "#0f1d33", [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),

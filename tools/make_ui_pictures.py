@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the interface pictures under content/ui/ as PNG files (standard library only):
 
-  icon_*.png     pause, sound and music on and off, settings, back, coins, lock, star
+  icon_*.png     pause, sound and music on and off, settings, back, coins, lock, star, home,
+                 restart, bus, gift
   avatar_N.png   the five driver portraits of the profile panel
   rival_N.png    the eight portraits of the race's rivals
   bus_N.png      a picture of bus N of content/data/buses.json, drawn from the same boxes as
@@ -262,6 +263,39 @@ def star_points(cx, cy, r0, r1):
 def icon_star(p):
     p.polygon(star_points(48, 52, 18, 44), GOLD_DARK)
     p.polygon(star_points(48, 50, 15, 38), GOLD)
+
+
+def icon_home(p):
+    p.polygon([(10, 50), (48, 14), (86, 50), (76, 50), (48, 24), (20, 50)], INK)
+    p.polygon([(22, 48), (48, 24), (74, 48), (74, 84), (22, 84)], INK)
+    p.rect(40, 58, 56, 84, EDGE, 2)
+    p.rect(62, 18, 72, 36, INK)
+
+
+def icon_restart(p):
+    # A circular arrow: most of a ring, its head at the top pointing on round the circle.
+    p.ring(48, 52, 22, 32, INK, 300, 230)
+    p.polygon([(40, 6), (62, 22), (40, 38)], INK)
+
+
+def icon_bus(p):
+    p.rect(8, 22, 88, 72, INK, 9)
+    for x in (16, 36, 56):
+        p.rect(x, 30, x + 16, 46, EDGE, 2)
+    p.rect(74, 30, 82, 60, EDGE, 2)  # the door
+    p.circle(26, 74, 10, EDGE)
+    p.circle(26, 74, 6, INK)
+    p.circle(70, 74, 10, EDGE)
+    p.circle(70, 74, 6, INK)
+
+
+def icon_gift(p):
+    p.rect(14, 42, 82, 86, RED, 4)
+    p.rect(8, 30, 88, 46, "#ff6f5e", 4)
+    p.rect(42, 30, 54, 86, GOLD)
+    p.ellipse(36, 22, 12, 9, GOLD)
+    p.ellipse(60, 22, 12, 9, GOLD)
+    p.circle(48, 28, 6, GOLD_DARK)
 
 
 ICONS = {name[5:]: fn for name, fn in globals().items() if name.startswith("icon_")}

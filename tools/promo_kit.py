@@ -150,16 +150,22 @@ def add_to_interface(ui_node, ui="/UI", timer=None, revive=True):
     button on the success panel, an interstitial on the failure and success panels and, with
     `revive`, a revive offer on the failure panel (`timer`: the countdown's object path)."""
     panels = ui_node["children"]
+
+    def face(p):
+        # A panel over a dimmed screen (the race's) shows its card; the strip and the side
+        # buttons stand beside the card, not beside the whole screen, where they would be off it.
+        return _find(p.get("children", []), "card") or p
+
     for name in ("pause_panel", "fail_panel", "level_success"):
         p = _find(panels, name)
         if p is None:
             continue
-        p.setdefault("children", []).append(gameplay_strip())
+        face(p).setdefault("children", []).append(gameplay_strip())
         if name != "pause_panel":
             p.setdefault("components", []).append({"class": "Intersitial"})
     success = _find(panels, "level_success")
     if success is not None:
-        success["children"].append(share_button())
+        face(success)["children"].append(share_button())
     fail = _find(panels, "fail_panel")
     if revive and fail is not None:
         comps = fail.setdefault("components", [])
