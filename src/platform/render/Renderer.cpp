@@ -52,6 +52,10 @@ constexpr float kShadowDetail = 20;
 // Shapes seen smaller than this are not drawn at all: the rasteriser would give them a pixel
 // or none.
 constexpr float kSmallestPixels = 0.6f;
+// A shape whose radius times the fog's density is at most this has its fog worked out at its
+// vertices: the fog's curve between them is then within about two steps of 8-bit colour of a
+// straight line.
+constexpr float kVertexFogSize = 0.15f;
 // Metres from the eye within which shapes cast shadows on the ground.
 constexpr float kGroundShadowReach = 140;
 // Shapes lower than this (in metres, from their lowest point to their highest) cast no shadow.
@@ -116,10 +120,15 @@ uniform vec3 u_light_dir;  // the way the light travels
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_eye;
+uniform highp float u_fog_k;
 out vec3 v_ambient;
 out vec3 v_direct;
+#ifdef VERTEX_FOG
+out float v_fog;
+#else
 out float v_alpha;
 out highp vec3 v_from_eye;
+#endif
 out highp vec3 v_shadow;
 #ifdef LAMPS
 out vec3 v_base;
@@ -134,7 +143,6 @@ void main() {
     vec3 squares = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
     vec3 n = normalize(m * (a_normal / squares));
     vec3 base = i_color.rgb * a_color;
-    v_alpha = i_color.a;
     if (u_material == 2) {
         v_ambient = base;
         v_direct = vec3(0.0);
@@ -159,7 +167,13 @@ void main() {
     v_normal = n;
     v_world = world.xyz;
 #endif
-    v_from_eye = world.xyz - u_eye;
+    highp vec3 from_eye = world.xyz - u_eye;
+#ifdef VERTEX_FOG
+    v_fog = exp2(-dot(from_eye, from_eye) * u_fog_k);
+#else
+    v_alpha = i_color.a;
+    v_from_eye = from_eye;
+#endif
     gl_Position = u_view_proj * world;
 }
 )";
@@ -169,8 +183,12 @@ in vec3 v_ambient;
 #ifdef SHADOWS
 in vec3 v_direct;
 #endif
+#ifdef VERTEX_FOG
+in float v_fog;
+#else
 in float v_alpha;
 in highp vec3 v_from_eye;
+#endif
 in highp vec3 v_shadow;
 uniform vec3 u_fog_color;
 // Density squared, in base 2: exp(-(r * density)^2) = exp2(-r^2 * k). Both are far outside what
@@ -221,8 +239,13 @@ void main() {
         lit += v_base * u_lamp_color[i].rgb * (max(dot(n, l), 0.0) * reach * reach * cone);
     }
 #endif
+#ifdef VERTEX_FOG
+    // Opaque only: one value less to carry to every pixel.
+    frag = vec4(mix(u_fog_color, lit, v_fog), 1.0);
+#else
     highp float f = exp2(-dot(v_from_eye, v_from_eye) * u_fog_k);
     frag = vec4(mix(u_fog_color, lit, f), v_alpha);
+#endif
 }
 )";
 
@@ -446,6 +469,7 @@ std::vector<ShaderProgram> make_programs() {
         std::string name = "world", defines;
         if (options & kWorldShadows) name += " shadows", defines += "#define SHADOWS\n";
         if (options & kWorldLamps) name += " lamps", defines += "#define LAMPS\n";
+        if (options & kWorldVertexFog) name += " vertex fog", defines += "#define VERTEX_FOG\n";
         all.push_back({name, kWorldVertex, kWorldFragment, defines});
     }
     return all;
@@ -534,8 +558,6 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
                            loc(p, "u_radius")};
     }
     snow_program_ = link(kProgramSnow, gles);
-    world_program_ = link(kProgramWorld, gles);
-    mapped_program_ = link(kProgramWorld + kWorldShadows, gles);
     ground_shadow_program_ = link(kProgramGroundShadow, gles);
     shadow_program_ = link(kProgramShadowDepth, gles);
     sky_program_ = link(kProgramSky, gles);
@@ -626,6 +648,12 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     if (!gles) glEnable(GL_PROGRAM_POINT_SIZE);
 }
 
+unsigned Renderer::world_program(int options) {
+    unsigned& p = world_programs_[options];
+    if (!p) p = link(kProgramWorld + options, gles_);
+    return p;
+}
+
 const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     auto found = models_.find(path);
     if (found != models_.end()) return found->second.loaded ? &found->second : nullptr;
@@ -709,10 +737,8 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &quad_vao_);
     glDeleteBuffers(1, &snow_vbo_);
     glDeleteVertexArrays(1, &snow_vao_);
-    glDeleteProgram(world_program_);
-    for (unsigned p : lamp_programs_)
+    for (unsigned p : world_programs_)
         if (p) glDeleteProgram(p);
-    glDeleteProgram(mapped_program_);
     glDeleteProgram(particle_program_);
     glDeleteBuffers(1, &particle_vbo_);
     glDeleteVertexArrays(1, &particle_vao_);
@@ -1145,6 +1171,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             shadow.seen = false;
             shadow.casts = true;
             shadow.plane = false;
+            shadow.flat = false;
+            shadow.vertex_fog = false;
             shadow.lamp_lit = false;
             draws.push_back(shadow);
             casts = false;
@@ -1158,6 +1186,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         d.seen = seen;
         d.casts = casts;
         d.plane = plane;
+        d.flat = plane || height_extent <= kFlatHeight;
+        d.vertex_fog = fog_k <= 0 || radius * density <= kVertexFogSize;
         if (!mm || d.mesh == box) {
             draws.push_back(d);
             continue;
@@ -1190,7 +1220,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     auto opaque_end = std::stable_partition(order_.begin(), order_.end(),
                                             [&](unsigned i) { return draws[i].color.a >= 1; });
     auto key = [&](const Draw& d) {
-        return std::make_tuple(d.lamp_lit, d.mesh, d.first, d.count, d.material(), d.plane);
+        return std::make_tuple(d.lamp_lit, d.flat, d.mesh, d.first, d.count, d.material(), d.plane);
     };
     std::sort(order_.begin(), opaque_end, [&](unsigned a, unsigned b) {
         auto ka = key(draws[a]), kb = key(draws[b]);
@@ -1201,7 +1231,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
               [&](unsigned a, unsigned b) { return draws[a].distance > draws[b].distance; });
     const size_t opaque = static_cast<size_t>(opaque_end - order_.begin());
     {
-        // The runs themselves by their nearest shape (those the lamps reach stay last).
+        // The runs themselves by their nearest shape, the slabs on the ground after what stands
+        // on them (which hides much of them) and those the lamps reach last.
         spans_.clear();
         for (size_t k = 0; k < opaque; ++k)
             if (k == 0 || key(draws[order_[k]]) != key(draws[order_[k - 1]]))
@@ -1211,6 +1242,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         std::stable_sort(spans_.begin(), spans_.end(), [&](const auto& a, const auto& b) {
             const Draw &x = draws[order_[a.first]], &y = draws[order_[b.first]];
             if (x.lamp_lit != y.lamp_lit) return y.lamp_lit;
+            if (x.flat != y.flat) return y.flat;
+            if (x.vertex_fog != y.vertex_fog) return x.vertex_fog;
             return x.distance < y.distance;
         });
         reordered_.clear();
@@ -1259,8 +1292,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             auto same = [&](const Draw& d) {
                 return d.mesh == first.mesh && (!by_material || d.lamp_lit == first.lamp_lit) &&
                        d.first == first.first && d.count == first.count &&
-                       (!by_material ||
-                        (d.material() == first.material() && d.plane == first.plane));
+                       (!by_material || (d.material() == first.material() &&
+                                         d.plane == first.plane && d.flat == first.flat));
             };
             size_t end = k + 1;
             while (end < to && same(draws[order_[end]])) ++end;
@@ -1338,9 +1371,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     if (lit_from < opaque) {
         // What the lamps reach, with the per-pixel lamp lighting (made the first time it is
         // needed); then the rest without it.
-        unsigned& lamp_program_ = lamp_programs_[mapped ? 1 : 0];
-        if (!lamp_program_)
-            lamp_program_ = link(kProgramWorld + kWorldLamps + (mapped ? kWorldShadows : 0), gles_);
+        const unsigned lamp_program_ = world_program(kWorldLamps | (mapped ? kWorldShadows : 0));
         set_up(lamp_program_);
         float place[16] = {}, colour[16] = {}, aim[12] = {};
         for (size_t i = 0; i < lamps_.size(); ++i) {
@@ -1363,10 +1394,21 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glUniform3fv(loc(lamp_program_, "u_lamp_dir"), 4, aim);
         draw_runs(lit_from, opaque, true, loc(lamp_program_, "u_material"));
     }
-    unsigned program = mapped ? mapped_program_ : world_program_;
+    // Runs of shapes small against the fog with the fog worked out per vertex, the rest with it
+    // per pixel.
+    const int base_options = mapped ? kWorldShadows : 0;
+    for (size_t k = 0; k < lit_from;) {
+        const bool vertex_fog = draws[order_[k]].vertex_fog;
+        size_t end = k + 1;
+        while (end < lit_from && draws[order_[end]].vertex_fog == vertex_fog) ++end;
+        const unsigned p = world_program(base_options | (vertex_fog ? kWorldVertexFog : 0));
+        set_up(p);
+        draw_runs(k, end, true, loc(p, "u_material"));
+        k = end;
+    }
+    const unsigned program = world_program(base_options);
     set_up(program);
     const int u_material = loc(program, "u_material");
-    draw_runs(0, lit_from, true, u_material);
 
     if (shadow_kind == engine::ShadowKind::ground && dir.y < -0.05f && order_.size() > seen_count) {
         glUseProgram(ground_shadow_program_);
@@ -1386,11 +1428,10 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(GL_EQUAL, 0, 0xff);
         glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        // Flattened, faces towards and away from the sun cover the same patch: the stencil
-        // takes the first.
-        glDisable(GL_CULL_FACE);
+        // Flattened, the faces towards the sun come out facing up and cover the whole shadow;
+        // those away from it come out facing down, over the same patch again, and are culled.
+        // Where the faces towards the sun overlap, the stencil takes the first.
         draw_runs(seen_count, order_.size(), false, -1);
-        glEnable(GL_CULL_FACE);
         glDisable(GL_STENCIL_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -38,7 +38,9 @@ struct ShaderProgram {
 };
 
 // The world's program comes in every mix of these options (a bit each).
-constexpr int kWorldShadows = 1, kWorldLamps = 2, kWorldVariants = 4;
+// kWorldVertexFog: the fog worked out per vertex, for opaque shapes small against the fog's change
+// (or everything when there is no fog).
+constexpr int kWorldShadows = 1, kWorldLamps = 2, kWorldVertexFog = 4, kWorldVariants = 8;
 // Indices in `shader_programs()`; the world's variants follow kProgramWorld by their options.
 constexpr int kProgramUiFlat = 0, kProgramUiRounded = 1, kProgramUiTextured = 2, kProgramSnow = 3,
               kProgramShadowDepth = 4, kProgramGroundShadow = 5, kProgramSky = 6,
@@ -136,11 +138,10 @@ class Renderer {
     void sweep_text_cache();
 
     enum { kFlat, kRounded, kTextured };
-    // The world without and with the shadow map's look-up; the lamps' variant is made when a
-    // scene first switches one on.
-    unsigned lamp_programs_[2] = {};  // with lamps, without and with the shadow map
-    unsigned world_program_ = 0, mapped_program_ = 0, snow_program_ = 0, shadow_program_ = 0,
-             ground_shadow_program_ = 0, sky_program_ = 0;
+    // The world's programs by their options, each made when a frame first needs it.
+    unsigned world_programs_[kWorldVariants] = {};
+    unsigned world_program(int options);
+    unsigned snow_program_ = 0, shadow_program_ = 0, ground_shadow_program_ = 0, sky_program_ = 0;
     bool gles_ = false;
     unsigned instance_vbo_ = 0, shadow_fbo_ = 0, shadow_texture_ = 0;
     std::map<const std::type_info*, int> kinds_;
@@ -203,7 +204,9 @@ class Renderer {
         const Mesh* mesh;
         float distance;  // from the eye
         bool seen, casts, plane;
-        bool lamp_lit;  // within reach of a lamp that is on
+        bool flat;        // a slab on the ground (a road, a pavement, the ground itself)
+        bool vertex_fog;  // small enough against the fog for its fog to be worked out per vertex
+        bool lamp_lit;    // within reach of a lamp that is on
         // A piece of a model: its indices [first, first + count) (count < 0: all of the mesh),
         // drawn emissive when `lit`.
         unsigned first = 0;
