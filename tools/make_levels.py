@@ -210,13 +210,17 @@ def player_bus(number, record, weather):
         "friction_slip": weather["grip"],
         "low_beam_lights": ["Lights/LowBeam"], "high_beam_lights": ["Lights/HighBeam"],
         "reverse_audio": "All Audio Sources/ReverseBeep:AudioSource"}
-    # The boarding volume sits ahead of the front, clear of the bus's own origin: passengers set
-    # down at the bus at a drop-off must not board again on the spot.
-    door = [0, 2.5, 7.75]
+    # Passengers board at the front door on the right, where the stops stand: they walk towards
+    # a place inside the bus behind that door, and the boarding volume (as big as before, so a
+    # pick-up takes as long) takes them as they reach the step. It lies well ahead of the bus's
+    # own origin and of the ways from there to a drop-off's drop area beside the middle door,
+    # so those set down at the bus never board again.
+    front_door = make_models.door_places(record["model"])[0]
+    door = [-0.25, 2.5, num(front_door)]
     children = bus_shapes(record["model"], weather["snow"]) + [
-        node("Target", pos=(0, 0, 7.5)),
-        node("Target (1)", pos=(0.8, 0, 7.5)),
-        node("Target (2)", pos=(-0.8, 0, 7.5)),
+        node("Target", pos=(-0.5, 0, num(front_door))),
+        node("Target (1)", pos=(-0.5, 0, num(front_door + 0.8))),
+        node("Target (2)", pos=(-0.5, 0, num(front_door - 0.8))),
         node("Bag0", [shape("box", (0.6, 0.4, 0.8), "#8b5a2b")], pos=(0, 3.8, -3), active=False),
         node("Bag1", [shape("box", (0.8, 0.5, 0.6), "#2e4053")], pos=(0, 3.8, -1), active=False),
         # The engine first: the VehicleController takes the first source here for its note.
@@ -249,7 +253,7 @@ def player_bus(number, record, weather):
     obj = node(name, [
         {"class": "Rigidbody", "mass": 12000, "drag": 0.01, "angular_drag": 0.3},
         box_collider((2.5, 2.9, 12), (0, 1.95, 0)),
-        box_collider((3, 4, 3.5), door, trigger=True),
+        box_collider((2.5, 4, 3), door, trigger=True),
         controller,
         {"class": "BusRecovery"},
         # The model's wheels, doors, lamps and lean follow the driving and the stops.
@@ -384,6 +388,9 @@ def passenger(k, people):
         tag="Passenger", pos=(0, 0, 0))
 
 
+# How far short of a stop's centre the bus's centre is when the bus halts there: it halts as
+# its 12 m body touches the stop's 6 m volume.
+BUS_HALT = 9
 STOP_COLOURS = {"pickup": "#2ecc71", "dropup": "#f39c12", "finish": "#e74c3c"}
 
 
@@ -422,14 +429,16 @@ def stop_point(index, kind, place, weather):
     elif kind == "dropup":
         fields.update({"dropposition": "Drop_0", "dropposition1": "Drop_1",
                        "dropposition2": "Drop_2"})
-        children += [node("Drop_%d" % k, pos=(side_x, 0, dz))
+        # Beside the middle door of the bus as it halts, its centre BUS_HALT short of the stop:
+        # those set down step out of that door and walk straight across to the pavement.
+        children += [node("Drop_%d" % k, pos=(side_x, 0, dz - BUS_HALT))
                      for k, dz in enumerate((0, 1.5, -1.5))]
         # The drop area reaches the pavement's edge but not the bus: a passenger needs more
         # than the drop-off's 1.8 s wait to walk into it.
         children.append(node("DropArea", [box_collider((3, 5, 6), (0, 2.5, 0), trigger=True),
                                           {"class": "PassengerStop"},
                                           shape("box", (3, 0.04, 6), "#ffffff55", (0, 0.36, 0))],
-                             pos=(side_x, 0, 0)))
+                             pos=(side_x, 0, -BUS_HALT)))
     comps = [box_collider((ROAD, 4, 6), (0, 2, 0), trigger=True), fields]
     return node("Stop_%d" % index, comps, children, pos=(place["x"], 0, place["z"]), rot=rot)
 
@@ -749,6 +758,30 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
 WEATHERS = {"summer": SUMMER, "winter": WINTER}
 
 
+def dress_for_winter(obj):
+    """The snow levels' look, put on a finished object tree: snow on every car (the car's own
+    model, then the snow on it drawn untinted) and winter clothes on every person."""
+    cars = {"models/%s.gltf" % c["name"]: "models/%s.gltf" % make_models.car_snow_name(c["name"])
+            for c in make_models.read_table("models.json")["cars"]}
+    people = {"models/%s.gltf" % p["name"]: "models/%s_winter.gltf" % p["name"]
+              for p in make_models.read_table("models.json")["people"]}
+    comps = []
+    for c in obj.get("components", []):
+        comps.append(c)
+        if c.get("class") != "Shape" or c.get("kind") != "model":
+            continue
+        if c["model"] in people:
+            c["model"] = people[c["model"]]
+        elif c["model"] in cars:
+            comps.append({"class": "Shape", "kind": "model", "model": cars[c["model"]],
+                          "color": WHITE})
+    if comps:
+        obj["components"] = comps
+    for child in obj.get("children", []):
+        dress_for_winter(child)
+    return obj
+
+
 def route_rows(levels, mode):
     """The rows of a mode, by level number, checked to run 1, 2, ... without a gap."""
     rows = sorted((r for r in levels["levels"] if r["mode"] == mode), key=lambda r: r["level"])
@@ -779,10 +812,15 @@ def main():
         rows = route_rows(levels, mode_name)
         for row in rows:
             name, tmpl = level_template(mode_name, row, weather)
+            if weather["snow"]:
+                dress_for_winter(tmpl["object"])
             write(name, tmpl, os.path.join(out, "templates"))
         scene_no = scene_index(settings["scene"])
-        write(settings["scene"], gameplay_scene(mode_name, settings, scene_no, weather, rows,
-                                                buses), os.path.join(out, "scenes"))
+        scene = gameplay_scene(mode_name, settings, scene_no, weather, rows, buses)
+        if weather["snow"]:
+            for o in scene["objects"]:
+                dress_for_winter(o)
+        write(settings["scene"], scene, os.path.join(out, "scenes"))
         written.append("%s (%d levels)" % (mode_name, len(rows)))
     print("wrote %s and the player buses" % ", ".join(written))
 

@@ -90,10 +90,22 @@ def wheel(name, centre, radius, width, parent_origin):
     return n
 
 
+def door_places(kind):
+    """Where the doors on the bus's right side (+x) stand along it, front to back: the front
+    door by the driver, where passengers board; a middle one over the bus's centre, which those
+    set down at a drop-off step out of; one more behind the rear wheels on the articulated bus.
+    The coach has the front door only. tools/make_levels.py puts the boarding volume and the
+    passengers' places at the bus by these."""
+    k = KINDS[kind]
+    front = k["length"] / 2 - (1.0 if k.get("nose") else 0.0) - 1.1
+    if k.get("tall_windows"):
+        return [front]
+    return [front, 0.0] + ([-k["length"] / 2 + 1.4] if k.get("joint") else [])
+
+
 def bus_doors(kind):
     """How many doors the bus has on its right side (door_0 at the front)."""
-    k = KINDS[kind]
-    return 1 if k.get("tall_windows") else 3 if k.get("joint") else 2
+    return len(door_places(kind))
 
 
 def bus(kind):
@@ -136,16 +148,10 @@ def bus(kind):
            cab_front + 0.01), (WIDTH * 0.92, screen_h, 0.04), GLASS)
     if decks == 2:
         b.box((0, BOTTOM + deck_h * 1.62, cab_front + 0.01), (WIDTH * 0.9, band, 0.04), GLASS)
-    # Doors on the right side (+x): the front door by the driver, a middle one, and one more on
-    # the articulated bus. Each is a dark doorway with two leaves hinged at its outer edges.
+    # Doors on the right side (+x), where door_places() has them. Each is a dark doorway with
+    # two leaves hinged at its outer edges.
     door_h = min(2.1, deck_h * 0.92) if decks == 1 else 2.1
-    doors = [cab_front - 1.1, -0.5]
-    if k.get("joint"):
-        doors.append(back + 3.0)
-    if k.get("tall_windows"):
-        doors = [cab_front - 1.1]
-    assert len(doors) == bus_doors(kind)
-    for n, z in enumerate(doors):
+    for n, z in enumerate(door_places(kind)):
         b.box((WIDTH / 2 + 0.01, BOTTOM + door_h / 2 + 0.05, z), (0.02, door_h, 1.12), "#10161c")
         for leaf, edge in (("a", 1), ("b", -1)):
             hinge = (WIDTH / 2 + 0.04, BOTTOM + 0.05, z + edge * 0.56)
@@ -251,6 +257,20 @@ def extrude(mesh, profile, half_width, colour, side_colour=None):
         mesh.face([b, a, d, c], colour)
 
 
+def car_shape(kind):
+    """A car kind's side profiles (z, y in the body's space): the lower body and the cabin,
+    anticlockwise from the back of the floor; its wheels' z, length and half width."""
+    if kind == "hatchback":
+        return ([(-1.85, 0.25), (1.9, 0.25), (1.95, 0.6), (1.2, 0.85), (-1.85, 0.9)],
+                [(-1.8, 0.88), (0.95, 0.88), (0.1, 1.42), (-1.6, 1.45)], (1.2, -1.2), 3.8, 0.88)
+    if kind == "van":
+        return ([(-2.3, 0.25), (2.3, 0.25), (2.35, 0.7), (1.9, 1.0), (-2.3, 1.0)],
+                [(-2.28, 0.98), (1.85, 0.98), (1.2, 1.95), (-2.25, 2.0)], (1.5, -1.5), 4.6, 0.95)
+    # saloon
+    return ([(-2.15, 0.3), (2.15, 0.25), (2.2, 0.6), (1.35, 0.85), (-1.45, 0.88), (-2.2, 0.8)],
+            [(-1.4, 0.86), (1.0, 0.86), (0.35, 1.38), (-0.95, 1.4)], (1.35, -1.35), 4.4, 0.88)
+
+
 def car(spec):
     kind = spec["kind"]
     paint = spec["paint"]
@@ -258,21 +278,7 @@ def car(spec):
     body_at = (0, CAR_WHEEL_RADIUS, 0)
     body = root.add(Node("body", body_at))
     b, lamps = Mesh(), Mesh()
-    hw = 0.88
-    if kind == "hatchback":
-        lower = [(-1.85, 0.25), (1.9, 0.25), (1.95, 0.6), (1.2, 0.85), (-1.85, 0.9)]
-        cabin = [(-1.8, 0.88), (0.95, 0.88), (0.1, 1.42), (-1.6, 1.45)]
-        wheel_z, length = (1.2, -1.2), 3.8
-    elif kind == "van":
-        lower = [(-2.3, 0.25), (2.3, 0.25), (2.35, 0.7), (1.9, 1.0), (-2.3, 1.0)]
-        cabin = [(-2.28, 0.98), (1.85, 0.98), (1.2, 1.95), (-2.25, 2.0)]
-        wheel_z, length = (1.5, -1.5), 4.6
-        hw = 0.95
-    else:  # saloon
-        lower = [(-2.15, 0.3), (2.15, 0.25), (2.2, 0.6), (1.35, 0.85), (-1.45, 0.88),
-                 (-2.2, 0.8)]
-        cabin = [(-1.4, 0.86), (1.0, 0.86), (0.35, 1.38), (-0.95, 1.4)]
-        wheel_z, length = (1.35, -1.35), 4.4
+    lower, cabin, wheel_z, length, hw = car_shape(kind)
     extrude(b, lower, hw, paint)
     if spec.get("stripe"):
         b.box((0, 0.55, 0), (hw * 2 + 0.02, 0.22, length * 0.7), spec["stripe"])
@@ -313,18 +319,64 @@ def car(spec):
     return root
 
 
+def car_snow(spec):
+    """The snow lying on a car of the table in winter: on its roof (round a roof sign or lamp
+    bar), its bonnet and its boot. The scene draws it over the car in its own white, as the
+    car's paint comes from the scene's tint; a `body` node like the car's carries it."""
+    lower, cabin, _wheel_z, _length, hw = car_shape(spec["kind"])
+    root = Node(car_snow_name(spec["name"]))
+    body = root.add(Node("body", (0, CAR_WHEEL_RADIUS, 0)))
+    m = Mesh()
+    depth, half = 0.06, hw - 0.1
+    cab_back, cab_front = cabin[0][0], cabin[1][0]
+    # The lower body's top edge, from the nose back, outside the cabin.
+    top = lower[2:]
+    for (z0, y0), (z1, y1) in zip(top, top[1:]):
+        for lo, hi in ((cab_front, 99), (-99, cab_back)):
+            a, b = max(min(z0, z1), lo), min(max(z0, z1), hi)
+            if b - a < 0.1:
+                continue
+            ya = y0 + (y1 - y0) * (a - z0) / (z1 - z0)
+            yb = y0 + (y1 - y0) * (b - z0) / (z1 - z0)
+            extrude(m, [(a, ya), (b, yb), (b, yb + depth), (a, ya + depth)], half, SNOW)
+    roof_y = max(y for _z, y in cabin) + 0.065
+    rz0, rz1 = cabin[3][0], cabin[2][0]
+    spans = [(rz0, rz1)]
+    if spec.get("roof_sign") or spec.get("lamp_bar"):
+        mid = (rz0 + rz1) / 2
+        spans = [(rz0, mid - 0.22), (mid + 0.22, rz1)]
+    for a, b in spans:
+        m.box((0, roof_y + 0.025, (a + b) / 2), (half * 2, 0.05, b - a), SNOW, skip=("-y",))
+    body.paint = m
+    return root
+
+
+def car_snow_name(car_name):
+    return "snow_on_" + car_name
+
+
 # --- People ----------------------------------------------------------------------------------
 
 HIP = 0.92  # the hip joint's height: legs hang from it
 
 
-def person(spec):
+# What the people wear in winter over what their row gives: a coat (their own, or one of
+# these), a scarf in their shirt's colour, a knitted cap unless they wear a hat, dark tights
+# under a skirt.
+WINTER_COATS = ["#3e4a5a", "#6d4c41", "#2e4a3a", "#5a2e3a", "#4a4a52", "#1f3b5c"]
+TIGHTS = "#2b2b33"
+
+
+def person(spec, winter=False):
     """A figure of rigid parts: hips, torso, head, arms from the shoulders, legs from the hips.
-    The game swings the limbs about their joints (the walk and the step aboard)."""
-    root = Node(spec["name"])
+    The game swings the limbs about their joints (the walk and the step aboard). `winter`
+    dresses it for the snow levels (NAME_winter)."""
+    root = Node(spec["name"] + ("_winter" if winter else ""))
     hips = root.add(Node("hips", (0, HIP, 0)))
     shirt, trousers, skin = spec["shirt"], spec["trousers"], spec["skin"]
     coat = spec.get("coat")
+    if winter and not coat:
+        coat = WINTER_COATS[sum(map(ord, spec["name"])) % len(WINTER_COATS)]
     hips.paint.box((0, 0.04, 0), (0.36, 0.16, 0.22), coat or trousers)
     if spec.get("skirt"):
         hips.paint.cone((0, -0.42, 0), 0.28, 0.5, trousers, segments=8, top_radius=0.17)
@@ -334,6 +386,9 @@ def person(spec):
         torso.paint.box((0, 0.4, 0.121), (0.14, 0.28, 0.01), shirt)
         hips.paint.box((0, -0.12, 0), (0.38, 0.22, 0.24), coat)
     torso.paint.box((0, 0.6, 0), (0.12, 0.1, 0.12), skin)  # the neck
+    if winter:
+        torso.paint.box((0, 0.585, 0), (0.2, 0.09, 0.2), shirt)  # the scarf
+        torso.paint.box((0.06, 0.42, 0.125), (0.08, 0.26, 0.02), shirt)
     if spec.get("bag"):
         torso.paint.box((0, 0.3, -0.2), (0.32, 0.4, 0.16), spec["bag"])
     head = torso.add(Node("head", (0, 0.66, 0)))
@@ -343,14 +398,18 @@ def person(spec):
     if spec.get("hat"):
         head.paint.cylinder((0, 0.27, 0), 0.13, 0.12, spec["hat"], segments=8)
         head.paint.cylinder((0, 0.215, 0.03), 0.17, 0.02, spec["hat"], segments=8)
+    elif winter:
+        head.paint.ball((0, 0.21, -0.01), (0.135, 0.1, 0.14), shirt, segments=6, rings=3)
+        head.paint.ball((0, 0.33, -0.01), (0.045, 0.04, 0.045), "#f2f2f2", segments=5, rings=3)
     for name, side in (("arm_l", -1), ("arm_r", 1)):
         arm = torso.add(Node(name, (side * 0.27, 0.52, 0)))
         arm.paint.box((0, -0.24, 0), (0.11, 0.52, 0.12), coat or shirt)
         arm.paint.box((0, -0.55, 0), (0.09, 0.12, 0.1), skin)
     for name, side in (("leg_l", -1), ("leg_r", 1)):
         leg = hips.add(Node(name, (side * 0.1, 0, 0)))
+        bare = TIGHTS if winter else skin
         leg.paint.box((0, -0.43, 0), (0.15, 0.86, 0.17), trousers if not spec.get("skirt")
-                      else skin)
+                      else bare)
         leg.paint.box((0, -0.88, 0.05), (0.15, 0.08, 0.27), "#2b2b2b")  # the shoe
     return root
 
@@ -610,8 +669,10 @@ def all_models():
     table = read_table("models.json")
     for spec in table["cars"]:
         out.append((spec["name"], car(spec)))
+        out.append((car_snow_name(spec["name"]), car_snow(spec)))
     for spec in table["people"]:
         out.append((spec["name"], person(spec)))
+        out.append((spec["name"] + "_winter", person(spec, winter=True)))
     for spec in table["buildings"]:
         for snow in (False, True):
             root = building(spec, snow)

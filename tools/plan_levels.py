@@ -86,9 +86,11 @@ def search_route(n, last, seed):
                 break
             r, share, metres, node = rng.choice(options)
             other = r[1] if node == r[0] else r[0]
+            # The stop stands on the bus's right, by its doors. (The draw keeps each seed's
+            # routes as they were when it chose a side.)
+            rng.choice([1, -1])
             stops.append({"kind": kind, "from": list(node), "to": list(other),
-                          "share": share if node == r[0] else 1 - share,
-                          "side": rng.choice([1, -1])})
+                          "share": share if node == r[0] else 1 - share, "side": 1})
             legs.append(metres)
             used.add(r)
             behind, ahead = node, other
