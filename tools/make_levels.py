@@ -37,6 +37,10 @@ PRIMARY = "#2e86de"
 ACCENT = "#f5a623"
 GOOD = "#27ae60"
 BAD = "#c0392b"
+BACKING = "#0b1522c0"  # dark glass: the texts stay readable over sky, snow and fog
+# Under a text on the same element: the text takes the image's alpha, so this one is opaque.
+BANNER_BACK = "#111b29"
+GLASS = "#1b2a3ca6"    # the steering controls: see-through, yet their white marks read on snow
 
 
 # --- Building blocks -------------------------------------------------------------------------
@@ -531,7 +535,7 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
     g = lambda op, arg=None: bind(ui, gui_class, op, arg)
     full = rect((0, 0), (1, 1))
     panel_path = ui + "/ingame_panel"
-    backing = "#0b1522c0"  # dark glass: the texts stay readable over sky, snow and fog
+    backing = BACKING
     guide = {"class": "RouteGuide", "marker": panel_path + "/Marker",
              "arrow_txt": panel_path + "/Marker/arrow:Text",
              "distance_txt": panel_path + "/Marker/distance/label:Text",
@@ -542,6 +546,7 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
              "time_txt": panel_path + "/GameTime:Text"}
     ingame = node("ingame_panel", [full, guide], [
         node("TimeBack", [centered(0.5, 0.91, 240, 112), image(backing)]),
+        node("CoinsBack", [centered(0.88, 0.91, 250, 112), image(backing)]),
         node("GameTime", [centered(0.5, 0.93, 220, 70), text("0", 52, WHITE), {"class": "Timer"}]),
         label("TimeCaption", "TIME", centered(0.5, 0.87, 200, 30), 20, "#b8c7dd"),
         # The wallet; the level's reward shows on the success panel (`coins_txt`).
@@ -558,8 +563,9 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
              [label("label", "Aboard: 0", rect((0, 0), (1, 1)), 28)]),
         node("Speed", [centered(0.5, 0.06, 210, 56), image(backing)],
              [label("label", "0 km/h", rect((0, 0), (1, 1)), 30)]),
-        node("Message", [centered(0.5, 0.75, 920, 62), image(backing)],
-             [label("label", "", rect((0, 0), (1, 1)), 28, "#ffd35a")], active=False),
+        # Between the View button and the wallet, clear of both on any screen shape.
+        node("Message", [centered(0.5, 0.75, 760, 56), image(backing)],
+             [label("label", "", rect((0, 0), (1, 1)), 24, "#ffd35a")], active=False),
         # Over the open stop, or at the screen's edge pointing to it.
         node("Marker", [centered(0.5, 0.5, 130, 96)], [
             label("arrow", "\u25bc", rect((0, 0.5), (1, 1)), 44, "#ffd35a"),
@@ -661,13 +667,13 @@ def controls():
                        "on_click": [bind("/InterfaceSound", "interactiveSound", "play_buses")]}],
              [label("label", "HORN", rect((0, 0), (1, 1)), 22)]),
         node("Steer", [rect((0, 0), (0.3, 0.3))], [
-            node("Left", [centered(0.28, 0.5, 140, 140), image("#ffffff66")],
+            node("Left", [centered(0.28, 0.5, 140, 140), image(GLASS)],
                  [label("label", "<", rect((0, 0), (1, 1)), 60)]),
-            node("Right", [centered(0.72, 0.5, 140, 140), image("#ffffff66")],
+            node("Right", [centered(0.72, 0.5, 140, 140), image(GLASS)],
                  [label("label", ">", rect((0, 0), (1, 1)), 60)])]),
-        node("Wheel", [centered(0.13, 0.2, 220, 220), image("#ffffff55")],
+        node("Wheel", [centered(0.13, 0.2, 220, 220), image(GLASS)],
              [label("label", "WHEEL", rect((0, 0), (1, 1)), 24)], active=False),
-        node("Joystick", [centered(0.13, 0.2, 200, 200), image("#ffffff44")], active=False),
+        node("Joystick", [centered(0.13, 0.2, 200, 200), image(GLASS)], active=False),
     ], active=False)
 
 
@@ -736,12 +742,13 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
         controls(),
         node("Traffic", children=[part for pair in ambient for part in pair], active=False),
         # Top left, beside the pause button: clear of the bus and of every panel's buttons.
-        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.2, 0.93, 300, 60),
-                        text("Level", 40, ACCENT),
+        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.2, 0.93, 210, 60),
+                        image(BANNER_BACK), text("Level", 40, ACCENT),
                         {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
-        # Clear (its image off) until a stop's fade turns it on: it covers every tap while on.
-        node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
-                      dict(image("#00000066"), enabled=False),
+        # Dims the city from a boarding to the next drop-off. It lies under the interface (the
+        # first canvas drawn), so the driving panel stays bright and every tap reaches it.
+        node("Fade", [{"class": "Canvas", "sort_order": -1}, rect((0, 0), (1, 1)),
+                      dict(image("#00000030"), enabled=False),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
         # The start panel with its backdrop, shown and hidden as one: the backdrop dims the level
         # and takes the taps and the back key, so nothing of the driving panel beneath (pause)

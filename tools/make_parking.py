@@ -34,6 +34,9 @@ BAY_DEPTH = 3.0      # the bay's trigger fills the last metres of the bay: the b
 ZONE_MARGIN = 0.3    # a failure zone reaches this far beyond the thing it guards
 STEP = 1.0           # metres between the sampled points of a way
 GRAPH_STEP = 3.0     # metres between the road-graph nodes along a way
+NEAR_BAY = 24.0      # the near-bay view: the last metres before the bay's back line
+NEAR_BAY_START_CLEAR = 14.0  # ... never nearer the start than this (the bus is 12 m long)
+NEAR_BAY_HEIGHT = 22.0       # its camera's height
 CONE_STEP = 6.0
 
 YARD = "#5a5e63"
@@ -390,17 +393,28 @@ def level_template(row):
         marks.append(arrow("Arrow_%d" % k, x, z, h))
     children.append(node("Arrows", [{"class": "ArrowTarget", "target": "../Bay"}], marks))
 
-    # The near-bay camera: high over the bay's mouth, while the bus's marker is in the last
-    # stretch before the bay.
-    # Backing in, it stands higher and further back, to take in where the bus stops past the bay.
-    approach_len = 44.0 if backwards else 38.0
-    height, back_off, fov = (28, 10, 60) if backwards else (20, 4, 50)
+    # The near-bay camera: high behind the bay's mouth while the bus's marker is in the last
+    # stretch before the bay, framing the bus and the whole bay so its corners and the bay lines
+    # can be judged. The stretch never reaches back to the start, where the chase camera shows
+    # the bus and the way to the bay.
+    # Backing in, it stands higher, beyond the way, to take in where the bus stops past the bay.
+    if backwards:
+        approach_len = 44.0
+        cam_at, cam_target, fov = (0, 28, -approach_len / 2 - 10), (0, 0, approach_len / 2 - 8), 60
+    else:
+        approach_len = min(NEAR_BAY, way_length(pts) - NEAR_BAY_START_CLEAR)
+        cam_z, near_z, far_z = -(approach_len + 20), -(approach_len + 7), 5
+        # Aimed half-way between the rays to the bus's rear as it comes in and past the bay.
+        mid = (math.atan2(NEAR_BAY_HEIGHT, near_z - cam_z)
+               + math.atan2(NEAR_BAY_HEIGHT, far_z - cam_z)) / 2
+        cam_at = (0, NEAR_BAY_HEIGHT, cam_z + approach_len / 2)
+        cam_target = (0, 0, cam_z + approach_len / 2 + NEAR_BAY_HEIGHT / math.tan(mid))
+        fov = 50
     ax, az = at(ex, ez, eh, -approach_len / 2, 0)
     children.append(node("NearBay", [
         box_collider((span, 6, approach_len), (0, 3, 0), trigger=True),
         {"class": "BusPark", "PickPointcamera": "NearBayCamera"}],
-        [camera("NearBayCamera", (0, height, -approach_len / 2 - back_off),
-                (0, 0, approach_len / 2 - 8), fov)],
+        [camera("NearBayCamera", cam_at, cam_target, fov)],
         pos=(ax, 0, az), rot=(0, deg(eh), 0)))
 
     # Seen when the bus is gone (after a failure): the yard from high over its start.
@@ -508,7 +522,7 @@ def parking_interface(rewards):
     gui["coins_txt"] = "/UI/level_success/reward:Text"
     ingame = find(panels, "ingame_panel")
     ingame["children"] = [c for c in ingame["children"]
-                          if c["name"] not in ("coins", "coin", "CoinsCaption")]
+                          if c["name"] not in ("coins", "coin", "CoinsCaption", "CoinsBack")]
     # On a dark backing like the other boxes of the panel: bare pale text vanished over the
     # depot's wall and its sign.
     ingame["children"].append(node("hint", [centered(0.5, 0.81, 300, 30), image("#000000a0")],
@@ -570,7 +584,8 @@ def parking_scene(rows, buses):
               [{"class": "Canvas", "sort_order": 2}], active=False),
         node("Banner", [{"class": "Canvas", "sort_order": 1},
                         {"class": "ShowLevelNo", "levelno": "/Banner/label:Text"}],
-             [node("label", [centered(0.17, 0.92, 220, 50), text("Level", 34, ml.ACCENT)])]),
+             [node("label", [centered(0.17, 0.92, 190, 54), ml.image(ml.BANNER_BACK),
+                             text("Level", 34, ml.ACCENT)])]),
         # Clear (its image off) until a stop's fade turns it on: it covers every tap while on.
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
                       dict(image("#00000066"), enabled=False),

@@ -350,27 +350,39 @@ def speed_zones(race, plan):
 def finish_line(plan):
     h = plan["stretches"][-1]["heading"]
     fx, fz = plan["finish"]
-    chequer = [shape("box", (ROAD / 8, 0.9, 0.5), "#111111" if n % 2 else WHITE,
-                     (-ROAD / 2 + ROAD / 16 + n * ROAD / 8, 6.4, 0)) for n in range(8)]
+    post_x = ROAD / 2 + 1
+    # The gantry: two posts, a beam between them and a chequered banner on the beam, lit so its
+    # squares stay black and white whatever side the evening sun is on.
+    squares = 12
+    side = (2 * post_x) / squares
+    chequer = [shape("box", (side, side, 0.12), "#151515" if (n + row) % 2 else "#f4f4f4",
+                     (-post_x + side / 2 + n * side, 6.2 + side / 2 + row * side, z), "emissive")
+               for row in range(2) for n in range(squares) for z in (-0.36, 0.36)]
     flags = [node("Flag_%d" % n, [shape("box", (0.5, 0.5, 0.1), colour, (0, 0, 0), "emissive")],
                   pos=(-10 + 2.5 * n, 3 + (n * 7) % 5, 1.5 * ((n % 3) - 1)), rot=(0, 0, 25 * n))
              for n, colour in enumerate(["#f1c40f", "#e74c3c", "#2ecc71", "#3498db", "#9b59b6",
                                          "#f39c12", "#1abc9c", "#e84393", "#ffffff"])]
-    cam_at = (9, 5.5, 24)
-    cam_yaw = math.degrees(math.atan2(-cam_at[0], -cam_at[2]))
-    cam_pitch = math.degrees(math.atan2(cam_at[1] - 1.5, math.hypot(cam_at[0], cam_at[2])))
+    # The finish camera stands on the pavement past the line, looking back at the bus stopped
+    # under the gantry.
+    cam_at = (6, 4, 23)
+    look_at = (0, 3.2, -3)
+    d = [look_at[k] - cam_at[k] for k in range(3)]
+    cam_yaw = math.degrees(math.atan2(d[0], d[2]))
+    cam_pitch = math.degrees(math.atan2(-d[1], math.hypot(d[0], d[2])))
+    top = 6.2 + 2 * side
     return node("Finish", [box_collider((ROAD + 4, 6, 10), (0, 3, 0), trigger=True),
                            {"class": "FinishTrigger", "particles": "Particles",
                             "cam": "FinishCamera"}], [
-        node("Gate", [shape("box", (0.7, 7, 0.7), WHITE, (-ROAD / 2 - 1, 3.5, 0), "glossy"),
-                      shape("box", (0.7, 7, 0.7), WHITE, (ROAD / 2 + 1, 3.5, 0), "glossy")]
+        node("Gate", [shape("box", (0.8, top + 0.3, 0.8), "#d9dde2", (s * post_x, (top + 0.3) / 2, 0),
+                            "glossy") for s in (-1, 1)]
+             + [shape("box", (2 * post_x, 0.5, 0.6), "#2c3440", (0, 6.0, 0), "glossy"),
+                shape("box", (2 * post_x, 0.3, 0.6), "#2c3440", (0, top + 0.15, 0), "glossy")]
              + chequer),
         node("Stripe", [shape("box", (ROAD, 0.02, 1.2), WHITE, (0, 0.08, 0), "emissive")]),
-        # Seen from anywhere on the course and from the cut-scene's view above.
-        node("Beacon", [shape("cylinder", (1.6, 45, 1.6), "#ffffff", (ROAD / 2 + 1, 29.5, 0),
-                              "emissive"),
-                        shape("cylinder", (1.6, 45, 1.6), "#ffffff", (-ROAD / 2 - 1, 29.5, 0),
-                              "emissive")]),
+        # Seen from anywhere on the course and from the cut-scene's view above: two columns of
+        # light rising from the gantry's posts.
+        node("Beacon", [shape("cylinder", (1.2, 45, 1.2), "#fff4d680", (s * post_x, top + 23, 0),
+                              "emissive") for s in (1, -1)]),
         node("Particles", [confetti(320)], children=flags),
         node("FinishCamera", [{"class": "Camera", "field_of_view": 50, "far_clip": 900,
                                "background": EVENING["sky"]}],
@@ -412,9 +424,15 @@ def level_template(race, plan, rng, races=15):
     for k in range(race["traffic"]):
         traffic += lv.traffic_car(k, blocks[(k * 4 + n) % len(blocks)], 6 + rng.random() * 3,
                                   k % 2 == 0, lv.CAR_COLOURS[k % len(lv.CAR_COLOURS)])
+    # The race's name on dark glass beside the pause button, anchored where the button is so the
+    # gap between them holds on any screen shape.
+    title = "Race %d  %s" % (n, race["title"])
+    width = 30 + round(14.5 * len(title))
     banner = node("Banner", [{"class": "Canvas", "sort_order": 0}], [
-        node("title", [rect((0, 1), (0, 1), (110, -66), (560, -20)),
-                       text("Race %d  %s" % (n, race["title"]), 26, WHITE, "left")])])
+        node("title", [rect((0.05, 1), (0.05, 1), (56, -76), (56 + width, -28)),
+                       image(lv.BACKING)],
+             [node("label", [rect((0, 0), (1, 1), (15, 0), (-5, 0)),
+                             text(title, 26, WHITE, "left")])])])
     name = "race_level_%d" % n
     obj = node(name, [{"class": "RacingLevelHandling", "Player_Pos": "Player_Pos",
                        "AI_Start_Pos": "AI_Start_Pos", "CutsenePoint": "CutsenePoint"},
@@ -512,6 +530,10 @@ def interface(reward):
     g = lambda op, arg=None: bind(ui, "RaceModeUI", op, arg)
     full = rect((0, 0), (1, 1))
     hud = node("hud", [full], [
+        # Dark glass under the clock and the prize, as in the career: bare pale captions vanished
+        # over the evening sky.
+        node("TimeBack", [centered(0.5, 0.91, 260, 112), image(lv.BACKING)]),
+        node("PrizeBack", [centered(0.88, 0.91, 250, 112), image(lv.BACKING)]),
         node("GameTime", [centered(0.5, 0.93, 240, 64), text("0:00.0", 46, WHITE),
                           {"class": "RaceClock", "label": "/UI/hud/GameTime:Text"}]),
         label("TimeCaption", "RACE TIME", centered(0.5, 0.87, 240, 30), 20, MUTED),
@@ -528,11 +550,13 @@ def interface(reward):
         button("nitro", "NITRO", centered(0.82, 0.36, 150, 64),
                [bind("/UI/ingame_panel/nitro", "NitroButton", "press")], "#8e44adcc",
                extra=[{"class": "NitroButton"}]),
+        # Solid buttons like the career's Reset and View: see-through ones vanished over the
+        # buildings and the evening sky.
         button("lights_on", "Lights on", centered(0.08, 0.66, 170, 54), [g("LightOn")],
-               "#34495ecc"),
+               PRIMARY),
         button("lights_off", "Lights off", centered(0.08, 0.57, 170, 54), [g("LightOff")],
-               "#34495ecc"),
-        lv.view_button("/UI/ingame_panel", centered(0.08, 0.48, 170, 54), "#34495ecc"),
+               PRIMARY),
+        lv.view_button("/UI/ingame_panel", centered(0.08, 0.48, 170, 54)),
     ])
     scheme_marks = [node("mark_%d" % k, [centered(0.2 + 0.3 * k, 0.42, 200, 12), image(ACCENT)],
                          active=False) for k in range(3)]

@@ -1,0 +1,145 @@
+// The driving panels of the real level scenes, laid out on the screens players have: every box,
+// button and label of the panel on the screen and clear of the others, with each control scheme.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/Script.h"
+#include "platform/ui/UiLayout.h"
+
+namespace {
+
+struct Screen {
+    int width, height;
+};
+constexpr Screen kScreens[] = {{1280, 720}, {1920, 1080}, {1280, 576}};
+
+struct LevelHud {
+    const char* name;
+    std::vector<std::string> start;  // script lines that bring the level into play
+    std::vector<std::string> boxes;  // what must stay apart; absent or hidden ones are skipped
+};
+
+const std::vector<std::string> kControls(const std::string& root) {
+    return {root + "/Accelerate", root + "/Brake",       root + "/HandBrake", root + "/Horn",
+            root + "/Steer/Left", root + "/Steer/Right", root + "/Wheel",     root + "/Joystick"};
+}
+
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::vector<LevelHud> level_huds() {
+    const std::string p = "/UI/ingame_panel/";
+    const std::vector<std::string> panel = {p + "TimeBack", p + "coins",   p + "pause",
+                                            p + "reset",    p + "view",    p + "Aboard",
+                                            p + "Speed",    p + "Message", p + "hint"};
+    auto level = [&](const char* mode, const char* key, const char* scene, int level_no) {
+        std::vector<std::string> lines{
+            std::string("pref set mode int ") + mode,
+            std::string("pref set ") + key + " int " + std::to_string(level_no),
+            std::string("scene ") + scene,
+            "run 1",
+            "press /Start/StartPanel/play",
+            "run 1"};
+        // The pick-up and drop-off line, shown as at a stop (parking levels have none).
+        if (std::string(scene) != "Parking") lines.push_back("show /UI/ingame_panel/Message");
+        return lines;
+    };
+    return {
+        {"career", level("1", "level_no", "career", 1),
+         joined(joined(panel, kControls("/Controls")), {"/Banner"})},
+        {"snow", level("3", "snow_level", "snow", 1),
+         joined(joined(panel, kControls("/Controls")), {"/Banner"})},
+        {"parking", level("4", "parking_level", "Parking", 11),
+         joined(joined(panel, kControls("/Controls")),
+                {"/Banner/label", "/parking_level_11/BackInHint/label"})},
+        {"race",
+         {"pref set mode int 2", "pref set race_level int 15", "scene race", "run 11.5"},
+         joined({"/UI/hud/TimeBack", "/UI/hud/PrizeBack", "/UI/hud/pause", "/UI/ingame_panel/nitro",
+                 "/UI/ingame_panel/lights_on", "/UI/ingame_panel/lights_off",
+                 "/UI/ingame_panel/view", "/race_level_15/Banner/title"},
+                kControls("/UI/ingame_panel/Controls"))},
+    };
+}
+
+bool apart(const ui::Rect& a, const ui::Rect& b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+
+class LevelHudLayout : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { register_all_classes(); }
+    void TearDown() override {
+        runner_.reset();
+        game_.reset();
+        std::filesystem::remove_all(data_dir_);
+    }
+    // A fresh game on a fresh save with the given control scheme.
+    void start(int scheme) {
+        runner_.reset();
+        game_.reset();
+        GameOptions options;
+        options.content_dir = ZORVANE_CONTENT_DIR;
+        data_dir_ = ::testing::TempDir() + "zorvane-level-hud-" + std::to_string(::getpid());
+        std::filesystem::remove_all(data_dir_);
+        options.data_dir = data_dir_;
+        game_ = std::make_unique<Game>(options);
+        runner_ = std::make_unique<ScriptRunner>(*game_, out_, err_);
+        run("pref set controls int " + std::to_string(scheme));
+    }
+    void run(const std::string& line) { ASSERT_EQ(runner_->execute(line), "") << line; }
+
+    std::filesystem::path data_dir_;
+    std::ostringstream out_, err_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<ScriptRunner> runner_;
+};
+
+TEST_F(LevelHudLayout, EveryBoxIsOnTheScreenAndClearOfTheOthers) {
+    for (const LevelHud& hud : level_huds()) {
+        for (int scheme : {0, 1, 2}) {
+            start(scheme);
+            for (const std::string& line : hud.start) run(line);
+            for (Screen s : kScreens) {
+                const auto items = ui::layout_ui(game_->engine().scene(), s.width, s.height);
+                std::vector<const ui::UiItem*> shown;
+                for (const std::string& path : hud.boxes)
+                    for (const ui::UiItem& item : items)
+                        if (item.object->path() == path && item.rect.w > 0 && item.rect.h > 0)
+                            shown.push_back(&item);
+                const std::string where = std::string(hud.name) + " with scheme " +
+                                          std::to_string(scheme) + " at " +
+                                          std::to_string(s.width) + "x" + std::to_string(s.height);
+                // The timer, pause, speed and the pedals are there whatever the mode.
+                EXPECT_GE(shown.size(), 8u) << where;
+                for (const ui::UiItem* it : shown) {
+                    const ui::Rect& r = it->rect;
+                    const std::string what = it->object->path() + " in " + where;
+                    EXPECT_GE(r.x, -0.01f) << what;
+                    EXPECT_GE(r.y, -0.01f) << what;
+                    EXPECT_LE(r.x + r.w, s.width + 0.01f) << what;
+                    EXPECT_LE(r.y + r.h, s.height + 0.01f) << what;
+                }
+                for (size_t i = 0; i < shown.size(); ++i)
+                    for (size_t j = i + 1; j < shown.size(); ++j) {
+                        // A canvas and its own label are one box.
+                        const std::string a = shown[i]->object->path();
+                        const std::string b = shown[j]->object->path();
+                        if (b.rfind(a + "/", 0) == 0 || a.rfind(b + "/", 0) == 0) continue;
+                        EXPECT_TRUE(apart(shown[i]->rect, shown[j]->rect))
+                            << a << " and " << b << " overlap in " << where;
+                    }
+            }
+        }
+    }
+}
+
+}  // namespace
