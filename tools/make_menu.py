@@ -674,6 +674,7 @@ def sensitivity_row(name, caption, y, key):
                "bar": "bar_back/bar:Image",
                "value_txt": "bar_back/value:Text"}
     return node(name, [rect((0.08, y - ROW_HALF), (0.92, y + ROW_HALF)), setting], [
+        picture("icon", "icon_%s.png" % name, rect((0, 0.5), (0, 0.5), (0, -24), (48, 24))),
         label("caption", caption, rect((0, 0), (0.31, 1), (56, 0), (0, 0)), 30, WHITE, "left"),
         button("softer", "-", rect((0.32, 0.1), (0.42, 0.9)), [step(0)], PANEL_DARK, 40),
         node("bar_back", [rect((0.45, 0.25), (0.86, 0.75)), image(PANEL_DARK)], [

@@ -2,7 +2,7 @@
 """Draws the interface pictures under content/ui/ as PNG files (standard library only):
 
   icon_*.png     pause, sound and music on and off, settings, back, coins, lock, star, home,
-                 restart, bus, gift
+                 restart, bus, gift, steering wheel, tilt
   avatar_N.png   the five driver portraits of the profile panel
   rival_N.png    the eight portraits of the race's rivals
   bus_N.png      a picture of bus N of content/data/buses.json, drawn from the same boxes as
@@ -296,6 +296,25 @@ def icon_gift(p):
     p.ellipse(36, 22, 12, 9, GOLD)
     p.ellipse(60, 22, 12, 9, GOLD)
     p.circle(48, 28, 6, GOLD_DARK)
+
+
+def icon_steering(p):
+    # A steering wheel: the rim, a hub and three spokes.
+    p.ring(48, 48, 30, 40, INK)
+    p.circle(48, 48, 10, INK)
+    p.line(18, 44, 78, 44, 9, INK)
+    p.line(48, 50, 48, 82, 9, INK)
+
+
+def icon_tilt(p):
+    # A phone turned a little, with the arcs of its swing on either side.
+    c, s_ = math.cos(math.radians(20)), math.sin(math.radians(20))
+    corners = [(-14, -28), (14, -28), (14, 28), (-14, 28)]
+    p.polygon([(48 + x * c - y * s_, 50 + x * s_ + y * c) for x, y in corners], INK)
+    inner = [(-9, -20), (9, -20), (9, 20), (-9, 20)]
+    p.polygon([(48 + x * c - y * s_, 50 + x * s_ + y * c) for x, y in inner], EDGE)
+    p.ring(48, 50, 38, 44, INK, 200, 245)
+    p.ring(48, 50, 38, 44, INK, 20, 65)
 
 
 ICONS = {name[5:]: fn for name, fn in globals().items() if name.startswith("icon_")}

@@ -421,7 +421,8 @@ TEST_F(DesktopMenu, EscPressesTheShownPanelsBackButton) {
 // At each window size, no two shown buttons of a panel overlap, every button lies inside the
 // window, and none of them nor the coin display sits under the top banner strip.
 TEST_F(DesktopMenu, PanelsKeepTheirButtonsApartAndClearOfTheBanner) {
-    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}};
+    // A desktop window, full HD, an old 4:3 screen and a 20:9 phone held sideways.
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {1280, 576}};
     for (auto [w, h] : sizes) {
         for (auto [panel, back] : kMenuPanels) {
             (void)back;
