@@ -110,7 +110,9 @@ def revive_panel(ui, timer):
     """The revive panel: a video, then the driving panel again with the bus back on the road and
     REVIVE_SECONDS more on the countdown (when the level has one)."""
     me = ui + "/revive_panel"
-    drive_on = [bind(me, "riveve_ads", "revive_again"), bind(me, "LevelRevival", "bring_back_bus")]
+    # Back on the road: the failure panel's sound is heard again at the next failure.
+    drive_on = [bind(me, "riveve_ads", "revive_again"), bind(me, "LevelRevival", "bring_back_bus"),
+                bind(ui + "/fail_panel", "ResultSound", "rearm")]
     if timer:
         drive_on.append(bind(timer, "Timer", "add_time", float(REVIVE_SECONDS)))
     watch = node("watch", [rect((0.5, 0), (0.5, 0), (-170, 130), (170, 200)),
