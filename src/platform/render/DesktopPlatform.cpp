@@ -225,9 +225,14 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                     focused_ = nullptr;
                     SDL_StopTextInput();
                 }
-            } else if (e.key.keysym.sym == SDLK_ESCAPE) {
+            } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                // Esc, or a phone's back button (SDL reports it as the browser's Back key).
                 back_key();
             }
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            // The gamepad's Back (Select, View) button is the back key too.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) back_key();
             break;
         default:
             break;

@@ -224,7 +224,7 @@ std::vector<std::int16_t> win_jingle() {
         double glitter =
             t > held_at ? 0.05 * sparkle() * std::sin(kTau * 9 * t) * std::exp(-(t - held_at) * 4)
                         : 0.0;
-        return 0.2 * v + glitter;
+        return 0.26 * v + glitter;
     });
 }
 
