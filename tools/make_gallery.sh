@@ -64,6 +64,21 @@ autopilot to /career_level_1/Stop_0
 run 90 until field tag:Player:VehicleLooks.doors_open true
 run 0.3
 screenshot $work/career_stop.png
+# From above: the passengers walk to the bus's front door, and at the drop-off they step out of
+# its middle door and cross to the drop area.
+set tag:MainCamera:ChaseCamera.view "top"
+set tag:MainCamera:ChaseCamera.top_height 11
+set tag:MainCamera:ChaseCamera.top_distance 9
+run 0.45
+screenshot $work/career_boarding.png
+run 10 until field tag:Player:VehicleLooks.doors_open false
+set tag:MainCamera:ChaseCamera.view "chase"
+autopilot to /career_level_1/Stop_1
+run 120 until field tag:Player:VehicleLooks.doors_open true
+set tag:MainCamera:ChaseCamera.view "top"
+run 0.6
+screenshot $work/career_dropoff.png
+set tag:MainCamera:ChaseCamera.view "chase"
 call ingameguiPickUp Win_game
 run 3
 screenshot $work/career_success.png
@@ -75,6 +90,14 @@ run 1
 press /Start/StartPanel/play
 drive 0.6 0 3
 screenshot $work/snow.png
+# Its first stop from above: snow on the cars and the roofs, people in winter clothes.
+autopilot to /snow_level_1/Stop_0
+run 90 until field tag:Player:VehicleLooks.doors_open true
+set tag:MainCamera:ChaseCamera.view "top"
+set tag:MainCamera:ChaseCamera.top_height 11
+set tag:MainCamera:ChaseCamera.top_distance 9
+run 0.6
+screenshot $work/snow_stop.png
 
 pref set mode int 4
 pref set parking_level int 1

@@ -40,9 +40,12 @@ void freeze(engine::Object* object, bool frozen) {
         logging::debug("freeze: ", object->name(), " has no body");
 }
 
-void open_doors(engine::Object* bus, bool open) {
+void open_doors(engine::Object* bus, bool open, bool at_once) {
     if (!bus) return;
-    if (auto* looks = bus->get_component<engine::VehicleLooks>()) looks->doors_open = open;
+    auto* looks = bus->get_component<engine::VehicleLooks>();
+    if (!looks) return;
+    looks->doors_open = open;
+    if (at_once) looks->door_share = open ? 1.0f : 0.0f;
 }
 
 void set_shown(const engine::ObjRef& object, bool on) {

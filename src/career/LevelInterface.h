@@ -30,7 +30,8 @@ void show_controls(int mode, bool on);
 int saved_mode();
 // Makes the body of an object kinematic (frozen) or not (released); no body, no change.
 void freeze(engine::Object* object, bool frozen);
-// Opens or shuts the bus's doors (its VehicleLooks), while it stands at a stop.
-void open_doors(engine::Object* bus, bool open);
+// Opens or shuts the bus's doors (its VehicleLooks), while it stands at a stop; `at_once` puts
+// them wide open this frame instead of swinging them.
+void open_doors(engine::Object* bus, bool open, bool at_once = false);
 // Shows or hides an object that may be absent.
 void set_shown(const engine::ObjRef& object, bool on);

@@ -112,7 +112,8 @@ void passangercontroller::dropcontrols(engine::Object* bus) {
     }
     stop_cycle::show_game_time(false);
     freeze(bus, true);
-    open_doors(bus, true);
+    // Those set down leave from inside the bus the moment it halts: its doors are open by then.
+    open_doors(bus, true, !route->is_packages);
     show_controls(saved_mode(), false);
     fade();
     engine::Object* spot = dropposition.get();
