@@ -194,9 +194,12 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect) {
         w = ui::kScriptWidth;
         h = ui::kScriptHeight;
     }
-    // A few passes: moved off one box, the marker may land on its neighbour.
+    // A few passes: moved off one box, the marker may land on its neighbour. Only the marker
+    // moves between them.
+    std::vector<ui::UiItem> items;
     for (int pass = 0; pass < 4; ++pass) {
-        const auto items = ui::layout_ui(engine::engine().scene(), w, h);
+        if (pass == 0 || !ui::lay_out_again(items, mark))
+            items = ui::layout_ui(engine::engine().scene(), w, h);
         const ui::UiItem* m = ui::item_of(items, &mark);
         const ui::UiItem* p = ui::item_of(items, panel);
         if (!m || !p || p->rect.w <= 0 || p->rect.h <= 0) return;

@@ -329,3 +329,39 @@ TEST_F(UiTest, TheCanvasesFollowTheTreeAsItChanges) {
     eng_->frame(0.02);
     EXPECT_EQ(hit(), nullptr);
 }
+
+// Laying one moved element out again gives exactly what a fresh layout gives, inside scaled
+// and masked parents, its children included.
+TEST_F(UiTest, AnElementLaidOutAgainLandsWhereAFreshLayoutPutsIt) {
+    make(json::array({canvas(
+        "UI", 0,
+        json::array({element(
+            "strip", json::array({kCentre, {{"class", "Mask"}}}),
+            json::array({element(
+                "mark", json::array({rect({0.3, 0.2, 0}, {0.3, 0.2, 0}, {-7, -3, 0}, {9, 11, 0})}),
+                json::array({element("label", json::array({kFull}))}))}))}))}));
+    find("/UI/strip")->set_local_scale({0.9f, 1.3f, 1});
+    find("/UI/strip/mark")->set_local_scale({1.1f, 0.7f, 1});
+    auto items = ui::layout_ui(eng_->scene(), 1013, 577);
+    Object* mark = find("/UI/strip/mark");
+    auto* r = mark->get_component<UiRect>();
+    r->anchor_min = r->anchor_min + Vec3{0.137f, -0.071f, 0};
+    r->anchor_max = r->anchor_max + Vec3{0.211f, 0.093f, 0};
+    mark->set_local_position({3.3f, -1.7f, 0});
+    ASSERT_TRUE(ui::lay_out_again(items, *mark));
+    const auto fresh = ui::layout_ui(eng_->scene(), 1013, 577);
+    ASSERT_EQ(items.size(), fresh.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i].object->path());
+        EXPECT_EQ(items[i].object, fresh[i].object);
+        const ui::Rect a = items[i].rect, b = fresh[i].rect, ca = items[i].clip, cb = fresh[i].clip;
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h);
+        EXPECT_TRUE(ca.x == cb.x && ca.y == cb.y && ca.w == cb.w && ca.h == cb.h);
+        EXPECT_EQ(items[i].clipped, fresh[i].clipped);
+        EXPECT_EQ(items[i].scale, fresh[i].scale);
+    }
+    // An element that is not laid out cannot be laid out again.
+    mark->set_active(false);
+    auto none = ui::layout_ui(eng_->scene(), 1013, 577);
+    EXPECT_FALSE(ui::lay_out_again(none, *mark));
+}

@@ -31,6 +31,7 @@ T* enabled(const Object& o) {
 void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
              std::vector<UiItem>& out, std::vector<char>& gives_way, bool hides, Clip clip = {}) {
     if (!o.active_in_hierarchy()) return;
+    const float in_sx = sx, in_sy = sy;
     Rect r = parent;
     if (auto* ui = o.get_component<engine::UiRect>(); ui && ui->enabled()) {
         float x0 = parent.x + parent.w * ui->anchor_min.x + ui->offset_min.x * base * sx;
@@ -53,7 +54,7 @@ void lay_out(Object& o, const Rect& parent, float sx, float sy, float base,
         sx *= s.x;
         sy *= s.y;
     }
-    out.push_back({&o, r, base * std::min(sx, sy), clip.on, clip.rect});
+    out.push_back({&o, r, base * std::min(sx, sy), clip.on, clip.rect, base, in_sx, in_sy});
     hides = hides || enabled<engine::HideUnderPanels>(o);
     gives_way.push_back(hides);
     if (enabled<engine::Mask>(o)) clip = {true, clip.on ? intersect(clip.rect, r) : r};
@@ -121,6 +122,23 @@ std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height)
         if (!gives_way[i]) others.push_back(items[i]);
     if (shown_panels(others, width, height).empty()) return items;
     return others;
+}
+
+bool lay_out_again(std::vector<UiItem>& items, const Object& o) {
+    const UiItem* item = item_of(items, &o);
+    if (!item || !o.parent()) return false;
+    const UiItem* parent = item_of(items, o.parent());
+    if (!parent) return false;
+    std::vector<UiItem> again;
+    std::vector<char> gives_way;
+    lay_out(const_cast<Object&>(o), parent->rect, item->sx, item->sy, item->base, again, gives_way,
+            false, Clip{item->clipped, item->clip});
+    const size_t at = static_cast<size_t>(item - items.data());
+    if (at + again.size() > items.size()) return false;
+    for (size_t i = 0; i < again.size(); ++i)
+        if (items[at + i].object != again[i].object) return false;
+    std::copy(again.begin(), again.end(), items.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
 }
 
 bool takes_taps(const Object& o) {

@@ -40,6 +40,9 @@ struct UiItem {
     }
     // The part of the screen that shows it (empty when its mask hides it all).
     Rect shown() const;
+    // What it was laid out with: reference pixels to screen pixels of the canvas, and the
+    // scales of its ancestors along x and y.
+    float base = 1, sx = 1, sy = 1;
 };
 
 // The screen that scripts and headless runs tap on.
@@ -50,6 +53,12 @@ inline constexpr int kScriptHeight = 720;
 // tree order (parents under their children). Later items are on top. What hides under panels
 // (HideUnderPanels) is left out while a panel (shown_panels) is up.
 std::vector<UiItem> layout_ui(const engine::Scene& scene, int width, int height);
+
+// Lays out again an element and everything under it, in place in `items` (from layout_ui),
+// after its own UiRect, position or scale changed and nothing else did: the same places as a
+// fresh layout_ui, for a fraction of the cost. Returns false, leaving `items` alone, when the
+// element is not among them (or its parent is not, or what is under it no longer matches).
+bool lay_out_again(std::vector<UiItem>& items, const engine::Object& o);
 
 // Whether the element takes taps (and so hides what lies under it from them).
 bool takes_taps(const engine::Object& o);

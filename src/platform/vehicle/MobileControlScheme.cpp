@@ -144,7 +144,8 @@ void MobileControlScheme::on_frame() {
         scheme = static_cast<std::int32_t>(ControlScheme::touch_buttons);
     }
     if (shown_ != scheme) show_scheme();
-    touches_blocked = hidden_under_panel(object());
+    // Without a touch there is nothing to block (and no layout to work out).
+    touches_blocked = Input::get().touch_count() > 0 && hidden_under_panel(object());
     auto s = static_cast<ControlScheme>(scheme);
     DriveCommand out;
     out.throttle = (held(accelerate_button) ? 1.0f : 0.0f) - (held(brake_button) ? 1.0f : 0.0f);
