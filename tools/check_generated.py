@@ -16,7 +16,7 @@ import tempfile
 from scene_kit import CONTENT
 
 TOOLS = os.path.dirname(os.path.abspath(__file__))
-GENERATORS = ["make_models.py", "make_ui_pictures.py", "make_menu.py", "make_levels.py", "make_parking.py", "make_race.py"]
+GENERATORS = ["make_textures.py", "make_models.py", "make_ui_pictures.py", "make_menu.py", "make_levels.py", "make_parking.py", "make_race.py"]
 
 
 def main():

@@ -19,6 +19,7 @@ import json
 import math
 import os
 
+from make_textures import BAYS as FACADE_BAYS, STOREYS as FACADE_STOREYS
 from model_kit import Mesh, Node, gltf
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -416,9 +417,6 @@ def person(spec, winter=False):
 
 # --- Buildings -------------------------------------------------------------------------------
 
-GLASS_TINTS = ["#26384a", "#2f4458", "#22313f", "#3a5068"]
-
-
 def building(spec, snow):
     """A block of flats or offices: storeys of framed windows on every side, a base and a
     cornice, its roof of a kind, and a shop front with an awning on the ground floor (+z, the
@@ -433,44 +431,35 @@ def building(spec, snow):
     m.panel((0, top, 0), (w, d), "+y", facade)
     m.box((0, 0.4, 0), (w + 0.2, 0.8, d + 0.2), trim, skip=("-y", "+y"))  # the plinth
     cols = {"x": spec["windows"][0], "z": spec["windows"][1]}
-    tint = sum(ord(c) for c in spec["name"])
     sides = [("+z", (0, d / 2), w, "x"), ("-z", (0, -d / 2), w, "x"),
              ("+x", (w / 2, 0), d, "z"), ("-x", (-w / 2, 0), d, "z")]
     shop = spec.get("shop")
-    # Each wall: one dark pane behind all its windows, the wall round it, and over the pane the
-    # strips of wall between the rows and the columns with a sill line under each row. A few
-    # dozen faces a wall, not a few per window: the software renderer pays for every triangle of
-    # a street of these, and a tiny one costs it about as much as a large one.
+    # Each wall is one face with the building's facade texture (tools/make_textures.py): a bay
+    # of it to each window column, a storey to each storey, so the walls cost the software
+    # renderer a few triangles and the windows differ from bay to bay and block to block.
+    root.texture = "textures/facade_%s.png" % spec["name"]
     for facing, (ox, oz), span, along in sides:
-        n = cols[along]
-        step = span / n
-        ww, wh = min(step * 0.55, 1.8), sh * 0.5
-        out = 1 if facing[0] == "+" else -1
+        step = span / cols[along]
+        right = {"+z": 1, "-z": -1, "+x": -1, "-x": 1}[facing]  # seen from outside
 
-        def piece(u0, u1, y0, y1, colour, lift=0.0):
-            if u1 - u0 > 1e-6 and y1 - y0 > 1e-6:
-                u, y = (u0 + u1) / 2, (y0 + y1) / 2
-                m.panel((u, y, oz + out * lift) if along == "x" else (ox + out * lift, y, u),
-                        (u1 - u0, y1 - y0), facing, colour)
+        def wall(y0, y1, colour=None):
+            # Corners as Mesh.panel lays them: anticlockwise seen from outside.
+            us = [-span / 2, span / 2, span / 2, -span / 2]
+            us = [u * right for u in us]
+            ys = [y0, y0, y1, y1]
+            corners = [(u, y, oz) if along == "x" else (ox, y, u) for u, y in zip(us, ys)]
+            if colour:
+                m.face(corners, colour)
+            else:
+                uvs = [((u * right + span / 2) / (step * FACADE_BAYS), -y / (sh * FACADE_STOREYS))
+                       for u, y in zip(us, ys)]
+                root.textured.face(corners, "#ffffff", uvs=uvs)
 
-        first = 1 if shop and facing == "+z" else 0
-        rows = [(s * sh + sh * 0.55 + (0.3 if s == 0 else 0) - wh / 2,
-                 s * sh + sh * 0.55 + (0.3 if s == 0 else 0) + wh / 2)
-                for s in range(first, storeys)]
-        left, right = -span / 2 + step / 2 - ww / 2, span / 2 - step / 2 + ww / 2
-        low, high = rows[0][0], rows[-1][1]
-        piece(-span / 2, span / 2, 0.8, low, facade)
-        piece(-span / 2, span / 2, high, top, facade)
-        piece(-span / 2, left, low, high, facade)
-        piece(right, span / 2, low, high, facade)
-        piece(left, right, low, high, GLASS_TINTS[tint % len(GLASS_TINTS)])
-        for (_a, b), (c, _d) in zip(rows, rows[1:]):
-            piece(left, right, b, c, facade, 0.02)
-        for k in range(1, n):
-            u = -span / 2 + step * k
-            piece(u - (step - ww) / 2, u + (step - ww) / 2, low, high, facade, 0.02)
-        for a, _b in rows:
-            piece(left - 0.1, right + 0.1, a - 0.14, a, trim, 0.04)
+        if shop and facing == "+z":
+            wall(0.8, sh, facade)  # behind the shop front
+            wall(sh, top)
+        else:
+            wall(0.8, top)
     if shop:
         glass_h = sh * 0.72
         m.panel((0, 0.8 + glass_h / 2, d / 2 + 0.05), (w * 0.8, glass_h), "+z", "#3c6e8f")

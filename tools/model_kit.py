@@ -2,7 +2,9 @@
 named nodes, and the writer of a glTF 2.0 file with its buffer embedded.
 
 Each node has up to two meshes: "paint" (lit by the sun) and "lamp" (material "lamp", drawn at
-full brightness: head lamps, lit windows, beacons). A node with extras {"hidden": true} is not
+full brightness: head lamps, lit windows, beacons), and a third, "textured", whose faces carry
+texture coordinates into the PNG picture its `texture` names (a content path, such as
+"textures/facade_building_0.png", written into the file relative to the models folder). A node with extras {"hidden": true} is not
 drawn until the game shows it (the lit brake lamps, snow on a roof). The game moves nodes by name
 (docs/models.md), so a node's origin is its pivot: a wheel's centre, a door's hinge, a hip.
 """
@@ -34,12 +36,14 @@ def _sub(a, b):
 class Mesh:
     def __init__(self):
         self.positions, self.normals, self.colours, self.indices = [], [], [], []
+        self.uvs = []  # a texture coordinate pair a corner, on textured meshes only
 
     def __bool__(self):
         return bool(self.indices)
 
-    def face(self, corners, colour, normal=None):
-        """A flat polygon (3 or more corners, anticlockwise seen from outside)."""
+    def face(self, corners, colour, normal=None, uvs=None):
+        """A flat polygon (3 or more corners, anticlockwise seen from outside); `uvs`, one pair
+        a corner, on a textured mesh."""
         if normal is None:
             normal = _norm(_cross(_sub(corners[1], corners[0]), _sub(corners[2], corners[0])))
         c = rgb(colour)
@@ -48,6 +52,8 @@ class Mesh:
             self.positions.append(tuple(float(x) for x in p))
             self.normals.append(normal)
             self.colours.append(c)
+        if uvs is not None:
+            self.uvs += [tuple(float(x) for x in uv) for uv in uvs]
         for k in range(1, len(corners) - 1):
             self.indices += [base, base + k, base + k + 1]
 
@@ -226,6 +232,7 @@ class Node:
         self.rotation = rotation
         self.hidden = hidden
         self.paint, self.lamp = Mesh(), Mesh()
+        self.textured, self.texture = Mesh(), None
         self.children = []
 
     def add(self, child):
@@ -246,6 +253,7 @@ def gltf(root):
     index = {id(n): k for k, n in enumerate(order)}
     blob = bytearray()
     views, accessors, meshes, nodes = [], [], [], []
+    textures = []  # content paths, in the order of their materials after paint and lamp
 
     def put(data, target):
         while len(blob) % 4:
@@ -260,7 +268,12 @@ def gltf(root):
 
     for n in order:
         prims = []
-        for material, mesh in ((0, n.paint), (1, n.lamp)):
+        meshes_of = [(0, n.paint), (1, n.lamp)]
+        if n.textured:
+            if n.texture not in textures:
+                textures.append(n.texture)
+            meshes_of.append((2 + textures.index(n.texture), n.textured))
+        for material, mesh in meshes_of:
             if not mesh:
                 continue
             count = len(mesh.positions)
@@ -282,8 +295,14 @@ def gltf(root):
             accessors.append({"bufferView": idx, "componentType": 5125 if wide else 5123,
                               "count": len(mesh.indices), "type": "SCALAR"})
             a = len(accessors) - 4
-            prims.append({"attributes": {"POSITION": a, "NORMAL": a + 1, "COLOR_0": a + 2},
-                          "indices": a + 3, "material": material, "mode": 4})
+            attributes = {"POSITION": a, "NORMAL": a + 1, "COLOR_0": a + 2}
+            if material >= 2:
+                uv = put(b"".join(struct.pack("<2f", *t) for t in mesh.uvs), 34962)
+                accessors.append({"bufferView": uv, "componentType": 5126, "count": count,
+                                  "type": "VEC2"})
+                attributes["TEXCOORD_0"] = len(accessors) - 1
+            prims.append({"attributes": attributes, "indices": a + 3, "material": material,
+                          "mode": 4})
         entry = {"name": n.name}
         if any(n.translation):
             entry["translation"] = [r(v) for v in n.translation]
@@ -299,14 +318,24 @@ def gltf(root):
         nodes.append(entry)
     while len(blob) % 4:
         blob.append(0)
-    return {
+    materials = [{"name": "paint", "pbrMetallicRoughness": {"metallicFactor": 0}},
+                 {"name": "lamp", "emissiveFactor": [1, 1, 1],
+                  "pbrMetallicRoughness": {"metallicFactor": 0}}]
+    for k, path in enumerate(textures):
+        materials.append({"name": path.rsplit("/", 1)[-1].split(".")[0],
+                          "pbrMetallicRoughness": {"metallicFactor": 0,
+                                                   "baseColorTexture": {"index": k}}})
+    document = {
         "asset": {"version": "2.0", "generator": "Zorvane tools/make_models.py"},
         "scene": 0, "scenes": [{"nodes": [0]}],
         "nodes": nodes, "meshes": meshes,
-        "materials": [{"name": "paint", "pbrMetallicRoughness": {"metallicFactor": 0}},
-                      {"name": "lamp", "emissiveFactor": [1, 1, 1],
-                       "pbrMetallicRoughness": {"metallicFactor": 0}}],
+        "materials": materials,
         "accessors": accessors, "bufferViews": views,
         "buffers": [{"byteLength": len(blob), "uri": "data:application/octet-stream;base64,"
                      + base64.b64encode(bytes(blob)).decode("ascii")}],
     }
+    if textures:
+        # Image URIs are relative to the model file, which lies in the content's models folder.
+        document["images"] = [{"uri": "../" + path} for path in textures]
+        document["textures"] = [{"source": k} for k in range(len(textures))]
+    return document

@@ -268,3 +268,104 @@ TEST(ModelFile, EveryGeneratedModelReadsWithItsNodes) {
     for (const char* node : {"hips", "torso", "head", "arm_l", "arm_r", "leg_l", "leg_r"})
         EXPECT_GE(person->find_node(node), 0) << node;
 }
+
+namespace {
+
+// The triangle with texture coordinates and a base colour texture the image `uri` names.
+json textured_triangle(const std::string& uri) {
+    json j = triangle();
+    std::string blob = floats({0, 0, 0, 1, 0, 0, 0, 0, 1}) + floats({0, 0, 2, 0, 0, 1}) +
+                       std::string("\0\0\1\0\2\0\0\0", 8);
+    j["buffers"][0] = {{"byteLength", blob.size()},
+                       {"uri", "data:application/octet-stream;base64," + base64(blob)}};
+    j["bufferViews"] = {{{"buffer", 0}, {"byteOffset", 0}, {"byteLength", 36}},
+                        {{"buffer", 0}, {"byteOffset", 60}, {"byteLength", 6}},
+                        {{"buffer", 0}, {"byteOffset", 36}, {"byteLength", 24}}};
+    j["accessors"].push_back(
+        {{"bufferView", 2}, {"componentType", 5126}, {"count", 3}, {"type", "VEC2"}});
+    j["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"] = 2;
+    j["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+    j["textures"] = {{{"source", 0}}};
+    j["images"] = {{{"uri", uri}}};
+    return j;
+}
+
+// A 1x1 PNG picture, as make_textures.py writes them.
+std::string tiny_png() {
+    static const unsigned char bytes[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0xda, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x56, 0xc7,
+        0x2f, 0x0d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+}  // namespace
+
+TEST(ModelFile, ReadsTextureCoordinatesAndFindsTheTextureBesideTheModel) {
+    Files files;
+    files.files["models/wall.gltf"] = textured_triangle("../textures/wall.png").dump();
+    std::string error;
+    auto mesh = model::read_model(files, "models/wall.gltf", error);
+    ASSERT_TRUE(mesh) << error;
+    EXPECT_EQ(mesh->textures, (std::vector<std::string>{"textures/wall.png"}));
+    ASSERT_EQ(mesh->parts.size(), 1u);
+    EXPECT_EQ(mesh->parts[0].texture, 0);
+    EXPECT_FLOAT_EQ(mesh->vertices[1].u, 2);
+    EXPECT_FLOAT_EQ(mesh->vertices[2].v, 1);
+    // A texture the pose runs keep apart from the untextured pieces.
+    std::vector<model::DrawRun> runs;
+    model::pose_runs(*mesh, {}, runs);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].texture, 0);
+
+    // A textured primitive must bring its coordinates; a texture must lie inside the content.
+    json bare = textured_triangle("../textures/wall.png");
+    bare["meshes"][0]["primitives"][0]["attributes"].erase("TEXCOORD_0");
+    EXPECT_FALSE(model::parse_gltf(bare.dump(), error));
+    EXPECT_NE(error.find("TEXCOORD_0"), std::string::npos) << error;
+    files.files["models/out.gltf"] = textured_triangle("../../secret.png").dump();
+    EXPECT_FALSE(model::read_model(files, "models/out.gltf", error));
+    EXPECT_NE(error.find("../../secret.png"), std::string::npos) << error;
+}
+
+TEST(ModelFile, TextureUrisResolveInsideTheContentOnly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"../textures/wall.png", "textures/wall.png"},
+        {"wall.png", "models/wall.png"},
+        {"./a/../b/wall.png", "models/b/wall.png"},
+        {"../../wall.png", nullptr},
+        {"/etc/wall.png", nullptr},
+        {"data:image/png;base64,AAAA", nullptr},
+        {"C:\\wall.png", nullptr},
+        {"wall%2e.png", nullptr},
+        {"..", nullptr},
+    };
+    for (auto [uri, want] : cases) {
+        auto got = model::resolve_uri("models/bus.gltf", uri);
+        if (want)
+            EXPECT_EQ(got.value_or("(none)"), want) << uri;
+        else
+            EXPECT_FALSE(got) << uri << " -> " << *got;
+    }
+}
+
+TEST(ModelFile, TheValidatorNamesMissingAndBrokenTextures) {
+    auto files = std::make_shared<Files>();
+    files->files = {
+        {"scenes/manifest.json", R"({"build": []})"},
+        {"models/good.gltf", textured_triangle("../textures/good.png").dump()},
+        {"models/gone.gltf", textured_triangle("../textures/gone.png").dump()},
+        {"models/bad.gltf", textured_triangle("../textures/bad.png").dump()},
+        {"textures/good.png", tiny_png()},
+        {"textures/bad.png", "not a picture"},
+    };
+    engine::Content content(files);
+    auto errors = model::check_models(content);
+    ASSERT_EQ(errors.size(), 2u);
+    std::string all = errors[0].message + "\n" + errors[1].message;
+    EXPECT_NE(all.find("textures/gone.png"), std::string::npos) << all;
+    EXPECT_NE(all.find("textures/bad.png"), std::string::npos) << all;
+    EXPECT_EQ(all.find("textures/good.png"), std::string::npos) << all;
+}

@@ -1,5 +1,6 @@
 #include "ModelFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/engine/SceneFile.h"
+#include "platform/picture/Picture.h"
 
 namespace model {
 
@@ -48,7 +50,10 @@ bool read_floats(const tinygltf::Model& m, int index, int want, size_t count,
                  std::vector<float>& out, int& components) {
     if (index < 0 || index >= static_cast<int>(m.accessors.size())) return false;
     const auto& a = m.accessors[index];
-    components = a.type == TINYGLTF_TYPE_VEC4 ? 4 : a.type == TINYGLTF_TYPE_VEC3 ? 3 : 0;
+    components = a.type == TINYGLTF_TYPE_VEC4   ? 4
+                 : a.type == TINYGLTF_TYPE_VEC3 ? 3
+                 : a.type == TINYGLTF_TYPE_VEC2 ? 2
+                                                : 0;
     if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT || components < want || a.count != count)
         return false;
     out.resize(count * components);
@@ -134,7 +139,21 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
     struct Pending {
         int node;
         bool emissive;
+        int texture;
         std::vector<unsigned> indices;
+    };
+    // A material's base colour texture, by its image's URI: its index in `out.textures`, or -1.
+    auto texture_of = [&](const tinygltf::Material& mat) {
+        int t = mat.pbrMetallicRoughness.baseColorTexture.index;
+        if (t < 0 || t >= static_cast<int>(m.textures.size())) return -1;
+        int source = m.textures[t].source;
+        if (source < 0 || source >= static_cast<int>(m.images.size())) return -1;
+        const std::string& uri = m.images[source].uri;
+        if (uri.empty()) return -1;
+        auto found = std::find(out.textures.begin(), out.textures.end(), uri);
+        if (found != out.textures.end()) return static_cast<int>(found - out.textures.begin());
+        out.textures.push_back(uri);
+        return static_cast<int>(out.textures.size()) - 1;
     };
     std::vector<Pending> pending;
     auto add_primitive = [&](const tinygltf::Primitive& p, const std::array<double, 16>& at,
@@ -165,8 +184,19 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
         }
         Color base;
         bool emissive = false;
+        int texture = -1;
+        std::vector<float> uvs;
+        int uc = 0;
         if (p.material >= 0 && p.material < static_cast<int>(m.materials.size())) {
             const auto& mat = m.materials[p.material];
+            texture = texture_of(mat);
+            if (texture >= 0) {
+                auto uv = p.attributes.find("TEXCOORD_0");
+                if (uv == p.attributes.end() || !read_floats(m, uv->second, 2, count, uvs, uc)) {
+                    fault = "a textured primitive without float pairs of TEXCOORD_0";
+                    return;
+                }
+            }
             const auto& f = mat.pbrMetallicRoughness.baseColorFactor;
             if (f.size() == 4)
                 base = {static_cast<float>(f[0]), static_cast<float>(f[1]),
@@ -202,6 +232,7 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
                 mv.normal = {0, 1, 0};
             }
             mv.color = base;
+            if (!uvs.empty()) mv.u = uvs[i * uc], mv.v = uvs[i * uc + 1];
             if (!colours.empty()) {
                 const float* c = &colours[i * cc];
                 mv.color = {c[0] * base.r, c[1] * base.g, c[2] * base.b,
@@ -209,8 +240,9 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
             }
             out.vertices.push_back(mv);
         }
-        if (pending.empty() || pending.back().node != node || pending.back().emissive != emissive)
-            pending.push_back({node, emissive, {}});
+        if (pending.empty() || pending.back().node != node || pending.back().emissive != emissive ||
+            pending.back().texture != texture)
+            pending.push_back({node, emissive, texture, {}});
         auto& into = pending.back().indices;
         for (size_t i = 0; i + 2 < idx.size(); i += 3)
             for (int k = 0; k < 3; ++k) into.push_back(first + idx[i + k]);
@@ -254,8 +286,8 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
                     continue;
                 unsigned first = static_cast<unsigned>(out.indices.size());
                 out.indices.insert(out.indices.end(), p.indices.begin(), p.indices.end());
-                out.parts.push_back(
-                    {p.node, p.emissive, first, static_cast<unsigned>(p.indices.size())});
+                out.parts.push_back({p.node, p.emissive, p.texture, first,
+                                     static_cast<unsigned>(p.indices.size())});
             }
     if (!fault.empty()) {
         error = fault;
@@ -366,7 +398,7 @@ void pose_runs(const ModelMesh& mesh, const std::vector<NodePose>& poses,
         if (!out.empty()) {
             DrawRun& last = out.back();
             if (last.first + last.count == part.first && last.emissive == part.emissive &&
-                last_mover == who) {
+                last.texture == part.texture && last_mover == who) {
                 last.count += part.count;
                 continue;
             }
@@ -375,6 +407,7 @@ void pose_runs(const ModelMesh& mesh, const std::vector<NodePose>& poses,
         run.first = part.first;
         run.count = part.count;
         run.emissive = part.emissive;
+        run.texture = part.texture;
         if (who >= 0) {
             run.identity = false;
             run.transform = transform[who];
@@ -392,8 +425,47 @@ std::optional<ModelMesh> read_model(const engine::ContentSource& source, const s
         return std::nullopt;
     }
     auto mesh = parse_gltf(*text, error);
-    if (!mesh) error = "model \"" + path + "\": " + error;
+    if (!mesh) {
+        error = "model \"" + path + "\": " + error;
+        return mesh;
+    }
+    for (auto& uri : mesh->textures) {
+        auto resolved = resolve_uri(path, uri);
+        if (!resolved) {
+            error = "model \"" + path + "\": the texture \"" + uri +
+                    "\" is not a file of the content beside it";
+            return std::nullopt;
+        }
+        uri = *resolved;
+    }
     return mesh;
+}
+
+std::optional<std::string> resolve_uri(const std::string& model_path, const std::string& uri) {
+    if (uri.empty() || uri.front() == '/' || uri.find(':') != std::string::npos ||
+        uri.find('\\') != std::string::npos || uri.find('%') != std::string::npos)
+        return std::nullopt;
+    std::vector<std::string> parts;
+    size_t slash = model_path.rfind('/');
+    std::string folder = slash == std::string::npos ? "" : model_path.substr(0, slash);
+    std::string path = folder.empty() ? uri : folder + "/" + uri;
+    size_t at = 0;
+    while (at <= path.size()) {
+        size_t next = path.find('/', at);
+        if (next == std::string::npos) next = path.size();
+        std::string piece = path.substr(at, next - at);
+        if (piece == "..") {
+            if (parts.empty()) return std::nullopt;  // out of the content
+            parts.pop_back();
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        at = next + 1;
+    }
+    if (parts.empty()) return std::nullopt;
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+    return out;
 }
 
 std::vector<engine::LoadError> check_models(engine::Content& content) {
@@ -447,8 +519,29 @@ std::vector<engine::LoadError> check_models(engine::Content& content) {
             std::string name = "models/" + f;
             if (!f.ends_with(".gltf") || checked.count(name)) continue;
             std::string error;
-            if (!read_model(*source, name, error))
-                out.push_back({source->describe(name), "", error});
+            auto mesh = read_model(*source, name, error);
+            checked.emplace(name, error);
+            if (!mesh) out.push_back({source->describe(name), "", error});
+            read[name] = std::move(mesh);
+        }
+    // Every texture of a model that reads must be a picture.
+    std::map<std::string, std::string> pictures;  // texture path -> problem ("" when sound)
+    if (source)
+        for (const auto& [name, mesh] : read) {
+            if (!mesh) continue;
+            for (const auto& texture : mesh->textures) {
+                auto it = pictures.find(texture);
+                if (it == pictures.end()) {
+                    std::string error;
+                    if (!picture::read_picture(*source, texture, error) && error.empty())
+                        error = "cannot be read";
+                    it = pictures.emplace(texture, error).first;
+                }
+                if (!it->second.empty())
+                    out.push_back(
+                        {source->describe(name), "",
+                         "model \"" + name + "\": texture \"" + texture + "\": " + it->second});
+            }
         }
     return out;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // glTF 2.0 model files (content/models/*.gltf), read with tinygltf into one flat triangle list:
 // every mesh node of the default scene with its node transforms applied, the colour of each
-// vertex from COLOR_0 or else from its material's base colour. The nodes are kept by name with
-// the runs of triangles each one owns, so the game can move a node (a wheel, a door, an arm)
-// without another file: `pose_runs` gives the pieces to draw and where. No GL here: the
+// vertex from COLOR_0 or else from its material's base colour, and its texture coordinates
+// (TEXCOORD_0) where its material has a base colour texture: a PNG file of the content that the
+// image's URI names relative to the model file ("../textures/facade_0.png"). The nodes are kept by
+// name with the runs of triangles each one owns, so the game can move a node (a wheel, a door, an
+// arm) without another file: `pose_runs` gives the pieces to draw and where. No GL here: the
 // validator checks the files with this and the window build draws what it returns.
 
 #include <array>
@@ -20,6 +22,7 @@ struct ModelVertex {
     engine::Vec3 position;
     engine::Vec3 normal;
     engine::Color color;
+    float u = 0, v = 0;  // where it lies in its part's texture (GL's way: v = 0 at the top row)
 };
 
 // Column-major 4x4, as GL takes it.
@@ -38,6 +41,7 @@ struct ModelNode {
 struct ModelPart {
     int node = 0;
     bool emissive = false;  // a material with an emissive factor: drawn at full brightness
+    int texture = -1;       // index in `ModelMesh::textures`; -1 for none
     unsigned first = 0, count = 0;
 };
 
@@ -47,6 +51,9 @@ struct ModelMesh {
     engine::Vec3 min, max;              // the bounds of the vertices
     std::vector<ModelNode> nodes;
     std::vector<ModelPart> parts;
+    // The textures the parts use: image URIs as the file has them from `parse_gltf`, content
+    // paths ("textures/facade_0.png") from `read_model`.
+    std::vector<std::string> textures;
 
     // The index of the first node of that name, or -1.
     int find_node(const std::string& name) const;
@@ -66,6 +73,7 @@ struct NodePose {
 struct DrawRun {
     unsigned first = 0, count = 0;
     bool emissive = false;
+    int texture = -1;
     bool identity = true;  // `transform` is the identity
     Matrix transform{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
@@ -79,12 +87,19 @@ void pose_runs(const ModelMesh& mesh, const std::vector<NodePose>& poses,
 // when the file is not glTF, refers to outside files or has no triangles.
 std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error);
 
-// Reads and parses a model by its path inside the content ("models/bus_city.gltf").
+// The content path of a file that `uri` names relative to the model at `model_path`; nothing when
+// it is not a plain relative path inside the content (a data: or absolute URI, or one that
+// climbs out of it).
+std::optional<std::string> resolve_uri(const std::string& model_path, const std::string& uri);
+
+// Reads and parses a model by its path inside the content ("models/bus_city.gltf"), its textures'
+// URIs resolved to content paths.
 std::optional<ModelMesh> read_model(const engine::ContentSource& source, const std::string& path,
                                     std::string& error);
 
 // Every Shape of kind "model" in the content's scenes and templates whose file is missing or
-// broken, one problem per use.
+// broken, one problem per use; and every model file whose textures are missing or not PNG
+// pictures.
 std::vector<engine::LoadError> check_models(engine::Content& content);
 
 }  // namespace model

@@ -112,6 +112,10 @@ layout(location = 4) in vec4 i_model1;
 layout(location = 5) in vec4 i_model2;
 layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
+#ifdef TEXTURED
+layout(location = 8) in vec2 a_uv;
+out vec2 v_uv;
+#endif
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;  // world to the shadow map's texture space and depth
 uniform float u_shadow_offset;  // how far along the normal the shadow is looked up
@@ -167,6 +171,9 @@ void main() {
     v_normal = n;
     v_world = world.xyz;
 #endif
+#ifdef TEXTURED
+    v_uv = a_uv;
+#endif
     highp vec3 from_eye = world.xyz - u_eye;
 #ifdef VERTEX_FOG
     v_fog = exp2(-dot(from_eye, from_eye) * u_fog_k);
@@ -190,6 +197,10 @@ in float v_alpha;
 in highp vec3 v_from_eye;
 #endif
 in highp vec3 v_shadow;
+#ifdef TEXTURED
+in vec2 v_uv;
+uniform sampler2D u_texture;
+#endif
 uniform vec3 u_fog_color;
 // Density squared, in base 2: exp(-(r * density)^2) = exp2(-r^2 * k). Both are far outside what
 // half floats hold, hence highp.
@@ -238,6 +249,10 @@ void main() {
                          : 1.0;
         lit += v_base * u_lamp_color[i].rgb * (max(dot(n, l), 0.0) * reach * reach * cone);
     }
+#endif
+#ifdef TEXTURED
+    // Light falls on the texture as on the colour: the texel scales both shares.
+    lit *= texture(u_texture, v_uv).rgb;
 #endif
 #ifdef VERTEX_FOG
     // Opaque only: one value less to carry to every pixel.
@@ -470,6 +485,7 @@ std::vector<ShaderProgram> make_programs() {
         if (options & kWorldShadows) name += " shadows", defines += "#define SHADOWS\n";
         if (options & kWorldLamps) name += " lamps", defines += "#define LAMPS\n";
         if (options & kWorldVertexFog) name += " vertex fog", defines += "#define VERTEX_FOG\n";
+        if (options & kWorldTextured) name += " textured", defines += "#define TEXTURED\n";
         all.push_back({name, kWorldVertex, kWorldFragment, defines});
     }
     return all;
@@ -671,12 +687,14 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     glBindVertexArray(m.vao);
     glGenBuffers(1, &m.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    // Position, normal and colour (the model's alpha is left out: models are opaque).
+    // Position, normal, colour (the model's alpha is left out: models are opaque) and texture
+    // coordinates.
     std::vector<float> packed;
-    packed.reserve(data->vertices.size() * 9);
+    packed.reserve(data->vertices.size() * 11);
     for (const auto& v : data->vertices)
-        packed.insert(packed.end(), {v.position.x, v.position.y, v.position.z, v.normal.x,
-                                     v.normal.y, v.normal.z, v.color.r, v.color.g, v.color.b});
+        packed.insert(packed.end(),
+                      {v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z,
+                       v.color.r, v.color.g, v.color.b, v.u, v.v});
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(packed.size() * 4), packed.data(),
                  GL_STATIC_DRAW);
     glGenBuffers(1, &m.ibo);
@@ -692,8 +710,10 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     }
     for (unsigned a = 0; a < 3; ++a) {
         glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(a * 12));
+        glVertexAttribPointer(a, 3, GL_FLOAT, GL_FALSE, 44, reinterpret_cast<void*>(a * 12));
     }
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 2, GL_FLOAT, GL_FALSE, 44, reinterpret_cast<void*>(36));
     enable_instances();
     glBindVertexArray(0);
     m.count = static_cast<int>(data->indices.size());
@@ -702,11 +722,19 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     entry.radius = half.length();
     entry.min = data->min;
     entry.max = data->max;
-    // The colour it shows from afar: its vertices' mean, each weighted by its triangles.
+    // The colour it shows from afar: its vertices' mean (times their texture's), each weighted
+    // by its triangles.
+    std::vector<Color> texture_means(data->textures.size(), Color{1, 1, 1, 1});
+    for (size_t t = 0; t < data->textures.size(); ++t)
+        entry.textures.push_back(model_texture(data->textures[t], texture_means[t]));
     double sum[3] = {0, 0, 0};
-    for (unsigned i : data->indices) {
-        const auto& c = data->vertices[i].color;
-        sum[0] += c.r, sum[1] += c.g, sum[2] += c.b;
+    for (const auto& part : data->parts) {
+        Color tm = part.texture >= 0 ? texture_means[static_cast<size_t>(part.texture)]
+                                     : Color{1, 1, 1, 1};
+        for (unsigned k = part.first; k < part.first + part.count; ++k) {
+            const auto& c = data->vertices[data->indices[k]].color;
+            sum[0] += c.r * tm.r, sum[1] += c.g * tm.g, sum[2] += c.b * tm.b;
+        }
     }
     double n = std::max<double>(1, static_cast<double>(data->indices.size()));
     entry.mean = {static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
@@ -718,7 +746,48 @@ const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     return &entry;
 }
 
+unsigned Renderer::model_texture(const std::string& path, Color& mean) {
+    auto found = model_textures_.find(path);
+    if (found == model_textures_.end()) {
+        ModelTexture& entry = model_textures_[path];
+        found = model_textures_.find(path);
+        const engine::ContentSource* source = engine::engine().content().source();
+        std::string error = "no content files to read it from";
+        std::optional<picture::Picture> p;
+        if (source) p = picture::read_picture(*source, path, error);
+        if (!p) {
+            logging::warn("texture \"", path, "\" is left out: ", error);
+        } else {
+            double sum[3] = {0, 0, 0};
+            const size_t n = static_cast<size_t>(p->width) * p->height;
+            for (size_t i = 0; i < n; ++i)
+                for (int c = 0; c < 3; ++c) sum[c] += p->rgba[i * 4 + c];
+            const double k = n ? 1.0 / (255.0 * n) : 0;
+            entry.mean = {static_cast<float>(sum[0] * k), static_cast<float>(sum[1] * k),
+                          static_cast<float>(sum[2] * k), 1};
+            glGenTextures(1, &entry.texture);
+            glBindTexture(GL_TEXTURE_2D, entry.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p->width, p->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, p->rgba.data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            // Walls seen at a slant shrink their windows fast: mipmaps keep them from
+            // shimmering. One level a pixel (no blend between two) costs the software renderer
+            // half the texel reads of a full trilinear look-up, and shows no seam on a wall.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+    }
+    mean = found->second.mean;
+    return found->second.texture;
+}
+
 Renderer::~Renderer() {
+    for (auto& [path, t] : model_textures_)
+        if (t.texture) glDeleteTextures(1, &t.texture);
     for (auto& [path, texture] : sprites_)
         if (texture) glDeleteTextures(1, &texture);
     for (auto& [key, t] : text_cache_) glDeleteTextures(1, &t.texture);
@@ -1202,6 +1271,10 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             piece.first = run.first;
             piece.count = static_cast<int>(run.count);
             piece.lit = run.emissive;
+            piece.texture =
+                run.texture >= 0 && static_cast<size_t>(run.texture) < mm->textures.size()
+                    ? mm->textures[static_cast<size_t>(run.texture)]
+                    : 0;
             if (!run.identity) {
                 Mat4 r;
                 std::copy(run.transform.begin(), run.transform.end(), r.m);
@@ -1300,6 +1373,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             if (u_material >= 0) glUniform1i(u_material, first.material());
             // A flat plane is seen from both sides.
             if (by_material && first.plane) glDisable(GL_CULL_FACE);
+            if (by_material && first.texture) glBindTexture(GL_TEXTURE_2D, first.texture);
             const Mesh& m = *first.mesh;
             glBindVertexArray(m.vao);
             for (unsigned a = 0; a < 5; ++a)
@@ -1361,6 +1435,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glUniformMatrix4fv(loc(p, "u_shadow_matrix"), 1, GL_FALSE, shadow_matrix.m);
         glUniform1f(loc(p, "u_shadow_offset"), 1.5f * 2 * kShadowReach / kShadowSize);
         glUniform1i(loc(p, "u_shadow_map"), 1);
+        glUniform1i(loc(p, "u_texture"), 0);
         glUniform3f(loc(p, "u_light_dir"), dir.x, dir.y, dir.z);
         glUniform3f(loc(p, "u_light_color"), lc.r, lc.g, lc.b);
         glUniform3f(loc(p, "u_ambient"), amb.r, amb.g, amb.b);
@@ -1368,11 +1443,28 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glUniform3f(loc(p, "u_fog_color"), fog.r, fog.g, fog.b);
         glUniform1f(loc(p, "u_fog_k"), fog_k);
     };
+    // Draws [from, to) of the order with the world's program of `options`, switched to its
+    // textured variant for the runs with a texture and, where `vertex_fog` allows, to its
+    // variant with the fog per vertex for the runs small against the fog.
+    const int base_options = mapped ? kWorldShadows : 0;
+    auto draw_segments = [&](size_t from, size_t to, int options, bool vertex_fog) {
+        auto options_of = [&](const Draw& d) {
+            return options | (d.texture ? kWorldTextured : 0) |
+                   (vertex_fog && d.vertex_fog ? kWorldVertexFog : 0);
+        };
+        for (size_t k = from; k < to;) {
+            const int want = options_of(draws[order_[k]]);
+            size_t end = k + 1;
+            while (end < to && options_of(draws[order_[end]]) == want) ++end;
+            const unsigned p = world_program(want);
+            set_up(p);
+            draw_runs(k, end, true, loc(p, "u_material"));
+            k = end;
+        }
+    };
     if (lit_from < opaque) {
         // What the lamps reach, with the per-pixel lamp lighting (made the first time it is
         // needed); then the rest without it.
-        const unsigned lamp_program_ = world_program(kWorldLamps | (mapped ? kWorldShadows : 0));
-        set_up(lamp_program_);
         float place[16] = {}, colour[16] = {}, aim[12] = {};
         for (size_t i = 0; i < lamps_.size(); ++i) {
             const LampAt& l = lamps_[i];
@@ -1388,27 +1480,17 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             float a[3] = {l.forward.x, l.forward.y, l.forward.z};
             std::copy(a, a + 3, aim + i * 3);
         }
-        glUniform1i(loc(lamp_program_, "u_lamp_count"), static_cast<int>(lamps_.size()));
-        glUniform4fv(loc(lamp_program_, "u_lamp_place"), 4, place);
-        glUniform4fv(loc(lamp_program_, "u_lamp_color"), 4, colour);
-        glUniform3fv(loc(lamp_program_, "u_lamp_dir"), 4, aim);
-        draw_runs(lit_from, opaque, true, loc(lamp_program_, "u_material"));
+        for (int textured : {0, kWorldTextured}) {
+            const unsigned p = world_program(kWorldLamps | (mapped ? kWorldShadows : 0) | textured);
+            glUseProgram(p);
+            glUniform1i(loc(p, "u_lamp_count"), static_cast<int>(lamps_.size()));
+            glUniform4fv(loc(p, "u_lamp_place"), 4, place);
+            glUniform4fv(loc(p, "u_lamp_color"), 4, colour);
+            glUniform3fv(loc(p, "u_lamp_dir"), 4, aim);
+        }
+        draw_segments(lit_from, opaque, kWorldLamps | (mapped ? kWorldShadows : 0), false);
     }
-    // Runs of shapes small against the fog with the fog worked out per vertex, the rest with it
-    // per pixel.
-    const int base_options = mapped ? kWorldShadows : 0;
-    for (size_t k = 0; k < lit_from;) {
-        const bool vertex_fog = draws[order_[k]].vertex_fog;
-        size_t end = k + 1;
-        while (end < lit_from && draws[order_[end]].vertex_fog == vertex_fog) ++end;
-        const unsigned p = world_program(base_options | (vertex_fog ? kWorldVertexFog : 0));
-        set_up(p);
-        draw_runs(k, end, true, loc(p, "u_material"));
-        k = end;
-    }
-    const unsigned program = world_program(base_options);
-    set_up(program);
-    const int u_material = loc(program, "u_material");
+    draw_segments(0, lit_from, base_options, true);
 
     if (shadow_kind == engine::ShadowKind::ground && dir.y < -0.05f && order_.size() > seen_count) {
         glUseProgram(ground_shadow_program_);
@@ -1435,7 +1517,6 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glDisable(GL_STENCIL_TEST);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
-        glUseProgram(program);
     }
 
     // The sky where nothing was drawn: at the far plane, behind every shape.
@@ -1461,14 +1542,13 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glDepthMask(GL_FALSE);
         glBindVertexArray(quad_vao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        glUseProgram(program);
     }
 
     if (opaque < seen_count) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         // Far to near, one at a time where meshes alternate.
-        draw_runs(opaque, seen_count, true, u_material);
+        draw_segments(opaque, seen_count, base_options, false);
     }
     if (!emitters_.empty()) draw_particles(view_proj, eye, pixels_per_unit, fog, fog_k);
     glDepthMask(GL_TRUE);

@@ -40,7 +40,9 @@ struct ShaderProgram {
 // The world's program comes in every mix of these options (a bit each).
 // kWorldVertexFog: the fog worked out per vertex, for opaque shapes small against the fog's change
 // (or everything when there is no fog).
-constexpr int kWorldShadows = 1, kWorldLamps = 2, kWorldVertexFog = 4, kWorldVariants = 8;
+// kWorldTextured: the colour times a texture, for model pieces that have one.
+constexpr int kWorldShadows = 1, kWorldLamps = 2, kWorldVertexFog = 4, kWorldTextured = 8,
+              kWorldVariants = 16;
 // Indices in `shader_programs()`; the world's variants follow kProgramWorld by their options.
 constexpr int kProgramUiFlat = 0, kProgramUiRounded = 1, kProgramUiTextured = 2, kProgramSnow = 3,
               kProgramShadowDepth = 4, kProgramGroundShadow = 5, kProgramSky = 6,
@@ -87,6 +89,7 @@ class Renderer {
         float radius = 0;        // of a ball round `centre` that holds it
         engine::Vec3 min, max;   // its bounds
         engine::Color mean;      // the colour it shows from afar
+        std::vector<unsigned> textures;  // by the file's texture index; 0 where one is missing
         bool loaded = false;
     };
     // The model at a content path, read and uploaded on first use; null when it is missing or
@@ -132,6 +135,15 @@ class Renderer {
     // The texture of an interface picture ("ui/coins.png"), read on first use; 0 when it is
     // missing or broken (logged once: the image then draws as its colour).
     unsigned sprite_texture(const std::string& path);
+    // The texture of a model at a content path, repeating, with mipmaps, read on first use; 0
+    // when it is missing or broken (logged once: the piece is then drawn in its colours).
+    // `mean` gets its pixels' mean colour.
+    unsigned model_texture(const std::string& path, engine::Color& mean);
+    struct ModelTexture {
+        unsigned texture = 0;
+        engine::Color mean{1, 1, 1, 1};
+    };
+    std::map<std::string, ModelTexture> model_textures_;
     void draw_text(const std::string& text, const Rect& r, float px, const engine::Color& color,
                    const std::string& align, bool bold);
     TextTexture* text_texture(const std::string& text, int px, int wrap, bool bold, int align);
@@ -206,7 +218,8 @@ class Renderer {
         bool seen, casts, plane;
         bool flat;        // a slab on the ground (a road, a pavement, the ground itself)
         bool vertex_fog;  // small enough against the fog for its fog to be worked out per vertex
-        bool lamp_lit;    // within reach of a lamp that is on
+        unsigned texture = 0;  // of a model piece that has one
+        bool lamp_lit;         // within reach of a lamp that is on
         // A piece of a model: its indices [first, first + count) (count < 0: all of the mesh),
         // drawn emissive when `lit`.
         unsigned first = 0;
