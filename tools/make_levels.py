@@ -583,14 +583,15 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
                [g("back_control_btn_pressed"), bind("/UI/scheme_panel", "ShowHide", "hide")],
                extra=[{"class": "BackKey"}]),
     ] + scheme_marks, [{"class": "ShowHide", "target": "."}], active=False)
+    # Buttons 56 high, 16 % of the panel apart: a gap between each on every screen shape.
     pause = panel("pause_panel", rect((0.3, 0.2), (0.7, 0.8)), PANEL, [
         label("title", "PAUSED", centered(0.5, 0.85, 400, 60), 44),
-        button("resume", "Resume", centered(0.5, 0.66, 300, 70), [g("resume_btn_pressed")],
+        button("resume", "Resume", centered(0.5, 0.66, 300, 56), [g("resume_btn_pressed")],
                GOOD, extra=[{"class": "BackKey"}]),
-        button("restart", "Restart", centered(0.5, 0.5, 300, 70), [g("restart_btn_pressed")]),
-        button("controls", "Controls", centered(0.5, 0.34, 300, 70),
+        button("restart", "Restart", centered(0.5, 0.5, 300, 56), [g("restart_btn_pressed")]),
+        button("controls", "Controls", centered(0.5, 0.34, 300, 56),
                [g("control_btn"), bind("/UI/scheme_panel", "ShowHide", "show")]),
-        button("home", "Home", centered(0.5, 0.18, 300, 70), [g("home_btn_pressed")], BAD),
+        button("home", "Home", centered(0.5, 0.18, 300, 56), [g("home_btn_pressed")], BAD),
     ], active=False)
     resume = panel("resume_panel", rect((0.3, 0.3), (0.7, 0.7)), PANEL, [
         label("title", "CONTINUE?", centered(0.5, 0.75, 400, 60), 40),

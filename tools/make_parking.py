@@ -270,8 +270,9 @@ def level_template(row):
     if backwards:
         # Under the interface's panels, which cover it when a result shows.
         children.append(node("BackInHint", [{"class": "Canvas", "sort_order": 0}], [
-            label("label", "Drive past the bay, then back into it", centered(0.5, 0.76, 600, 36),
-                  24, ml.ACCENT)]))
+            node("hint", [centered(0.5, 0.76, 480, 36), ml.image(ml.BACKING)], [
+                label("label", "Drive past the bay, then back into it", rect((0, 0), (1, 1)),
+                      22, ml.ACCENT)])]))
         # For the autopilot: where to stop past the bay, and the line its rear axle backs along.
         children.append(node("PullUp", pos=(pts[-1][0], 0, pts[-1][1])))
         children.append(node("ReverseWay", [{"class": "WaypointPath", "loop": False,

@@ -11,6 +11,7 @@
 
 #include "app/Game.h"
 #include "app/Script.h"
+#include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct LevelHud {
     const char* name;
     std::vector<std::string> start;  // script lines that bring the level into play
     std::vector<std::string> boxes;  // what must stay apart; absent or hidden ones are skipped
+    std::string pause;               // the driving panel's pause button
 };
 
 const std::vector<std::string> kControls(const std::string& root) {
@@ -55,18 +57,20 @@ std::vector<LevelHud> level_huds() {
     };
     return {
         {"career", level("1", "level_no", "career", 1),
-         joined(joined(panel, kControls("/Controls")), {"/Banner"})},
+         joined(joined(panel, kControls("/Controls")), {"/Banner"}), p + "pause"},
         {"snow", level("3", "snow_level", "snow", 1),
-         joined(joined(panel, kControls("/Controls")), {"/Banner"})},
+         joined(joined(panel, kControls("/Controls")), {"/Banner"}), p + "pause"},
         {"parking", level("4", "parking_level", "Parking", 11),
          joined(joined(panel, kControls("/Controls")),
-                {"/Banner/label", "/parking_level_11/BackInHint/label"})},
+                {"/Banner/label", "/parking_level_11/BackInHint/hint"}),
+         p + "pause"},
         {"race",
          {"pref set mode int 2", "pref set race_level int 15", "scene race", "run 11.5"},
          joined({"/UI/hud/TimeBack", "/UI/hud/PrizeBack", "/UI/hud/pause", "/UI/ingame_panel/nitro",
                  "/UI/ingame_panel/lights_on", "/UI/ingame_panel/lights_off",
                  "/UI/ingame_panel/view", "/race_level_15/Banner/title"},
-                kControls("/UI/ingame_panel/Controls"))},
+                kControls("/UI/ingame_panel/Controls")),
+         "/UI/hud/pause"},
     };
 }
 
@@ -103,6 +107,32 @@ class LevelHudLayout : public ::testing::Test {
     std::unique_ptr<ScriptRunner> runner_;
 };
 
+// Each of the shown items on the screen and no two of them overlapping; an element and what lies
+// inside it count as one box.
+void expect_apart(const std::vector<const ui::UiItem*>& shown, Screen s, const std::string& where) {
+    for (const ui::UiItem* it : shown) {
+        const ui::Rect& r = it->rect;
+        const std::string what = it->object->path() + " in " + where;
+        EXPECT_GE(r.x, -0.01f) << what;
+        EXPECT_GE(r.y, -0.01f) << what;
+        EXPECT_LE(r.x + r.w, s.width + 0.01f) << what;
+        EXPECT_LE(r.y + r.h, s.height + 0.01f) << what;
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const std::string a = shown[i]->object->path();
+            const std::string b = shown[j]->object->path();
+            if (b.rfind(a + "/", 0) == 0 || a.rfind(b + "/", 0) == 0) continue;
+            EXPECT_TRUE(apart(shown[i]->rect, shown[j]->rect))
+                << a << " and " << b << " overlap in " << where;
+        }
+}
+
+std::string where(const LevelHud& hud, int scheme, Screen s) {
+    return std::string(hud.name) + " with scheme " + std::to_string(scheme) + " at " +
+           std::to_string(s.width) + "x" + std::to_string(s.height);
+}
+
 TEST_F(LevelHudLayout, EveryBoxIsOnTheScreenAndClearOfTheOthers) {
     for (const LevelHud& hud : level_huds()) {
         for (int scheme : {0, 1, 2}) {
@@ -115,29 +145,32 @@ TEST_F(LevelHudLayout, EveryBoxIsOnTheScreenAndClearOfTheOthers) {
                     for (const ui::UiItem& item : items)
                         if (item.object->path() == path && item.rect.w > 0 && item.rect.h > 0)
                             shown.push_back(&item);
-                const std::string where = std::string(hud.name) + " with scheme " +
-                                          std::to_string(scheme) + " at " +
-                                          std::to_string(s.width) + "x" + std::to_string(s.height);
                 // The timer, pause, speed and the pedals are there whatever the mode.
-                EXPECT_GE(shown.size(), 8u) << where;
-                for (const ui::UiItem* it : shown) {
-                    const ui::Rect& r = it->rect;
-                    const std::string what = it->object->path() + " in " + where;
-                    EXPECT_GE(r.x, -0.01f) << what;
-                    EXPECT_GE(r.y, -0.01f) << what;
-                    EXPECT_LE(r.x + r.w, s.width + 0.01f) << what;
-                    EXPECT_LE(r.y + r.h, s.height + 0.01f) << what;
-                }
-                for (size_t i = 0; i < shown.size(); ++i)
-                    for (size_t j = i + 1; j < shown.size(); ++j) {
-                        // A canvas and its own label are one box.
-                        const std::string a = shown[i]->object->path();
-                        const std::string b = shown[j]->object->path();
-                        if (b.rfind(a + "/", 0) == 0 || a.rfind(b + "/", 0) == 0) continue;
-                        EXPECT_TRUE(apart(shown[i]->rect, shown[j]->rect))
-                            << a << " and " << b << " overlap in " << where;
-                    }
+                EXPECT_GE(shown.size(), 8u) << where(hud, scheme, s);
+                expect_apart(shown, s, where(hud, scheme, s));
             }
+        }
+    }
+}
+
+TEST_F(LevelHudLayout, ThePausePanelsButtonsStandApart) {
+    for (const LevelHud& hud : level_huds()) {
+        start(0);
+        for (const std::string& line : hud.start) run(line);
+        run("press " + hud.pause);
+        for (Screen s : kScreens) {
+            const auto items = ui::layout_ui(game_->engine().scene(), s.width, s.height);
+            std::vector<const ui::UiItem*> buttons;
+            // Its own four (the promotion strip beside it scrolls inside a window of its own).
+            for (const ui::UiItem& item : items) {
+                const std::string& name = item.object->name();
+                if (item.object->path().rfind("/UI/pause_panel/", 0) == 0 &&
+                    item.object->get_component<engine::Button>() &&
+                    (name == "resume" || name == "restart" || name == "controls" || name == "home"))
+                    buttons.push_back(&item);
+            }
+            EXPECT_EQ(buttons.size(), 4u) << where(hud, 0, s);
+            expect_apart(buttons, s, "the pause panel of " + where(hud, 0, s));
         }
     }
 }
