@@ -48,7 +48,7 @@ out=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_N
   --quit-after "$seconds" --no-vsync --stats "${content[@]}" "${play[@]}" 2>&1)
 stats=$(echo "$out" | grep -E '^frames ') || { echo "$out"; exit 1; }
 echo "$stats"
-echo "$out" | grep -E '^first frame ' || true
+echo "$out" | grep -E "^first (scene )?frame " || true
 echo "$out" | awk '/Maximum resident set size/ {printf "peak resident memory: %.1f MB\n", $6 / 1024}'
 limit=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
   xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 "$build/bench/clear_swap" "$seconds")

@@ -5,6 +5,8 @@
                  restart, bus, gift, steering wheel, tilt
   avatar_N.png   the five driver portraits of the profile panel
   rival_N.png    the eight portraits of the race's rivals
+  loading.png    the window's loading frame: the game's icon and name on the start screen's
+                 colour (the window is cleared to its top-left pixel around it)
   bus_N.png      a picture of bus N of content/data/buses.json, drawn from the same boxes as
                  its glTF body (tools/make_models.py) at a three-quarter view from the front
 
@@ -19,6 +21,7 @@ import argparse
 import math
 import os
 
+import make_icon
 import make_models
 from make_icon import png
 from scene_kit import CONTENT, bus_records
@@ -478,6 +481,70 @@ def bus_picture(kind):
     return p
 
 
+# --- The loading frame: the icon's bus on its tile over the game's name, on the start screen's
+# navy (the startup scene's background), the name in the title's orange ------------------------
+
+LOADING_W, LOADING_H = 480, 240
+LOADING_BACK = "#0f1d33"
+LOADING_NAME = "#f5a623"
+# Each letter as strokes in a unit box (x right, y down).
+LETTERS = {
+    "Z": [(0, 0, 1, 0), (1, 0, 0, 1), (0, 1, 1, 1)],
+    "R": [(0, 0, 0, 1), (0, 0, 0.72, 0), (0.72, 0, 1, 0.24), (1, 0.24, 0.72, 0.5),
+          (0.72, 0.5, 0, 0.5), (0.42, 0.5, 1, 1)],
+    "V": [(0, 0, 0.5, 1), (0.5, 1, 1, 0)],
+    "A": [(0, 1, 0.5, 0), (0.5, 0, 1, 1), (0.24, 0.64, 0.76, 0.64)],
+    "N": [(0, 1, 0, 0), (0, 0, 1, 1), (1, 1, 1, 0)],
+    "E": [(0, 0, 0, 1), (0, 0, 1, 0), (0, 0.5, 0.8, 0.5), (0, 1, 1, 1)],
+}
+
+
+def loading_picture():
+    p = Picture(LOADING_W, LOADING_H)
+    p.rect(0, 0, LOADING_W, LOADING_H, LOADING_BACK)
+    # The icon's tile and bus, 128 pixels a side, its colours fading top to bottom in bands.
+    size, left, top = 128.0, (LOADING_W - 128) / 2, 14.0
+    bands = 16
+    for k in range(bands):
+        t = (k + 0.5) / bands
+        colour = tuple(int(a + (b - a) * t) for a, b in zip(make_icon.TILE_TOP, make_icon.TILE_BOTTOM))
+        y0, y1 = top + size * (0.02 + 0.96 * k / bands), top + size * (0.02 + 0.96 * (k + 1) / bands)
+        r = 0.2 * size
+
+        def inside(x, y, y0=y0, y1=y1, r=r):
+            if y < y0 or y > y1:
+                return False
+            x0, x1 = left + 0.02 * size, left + 0.98 * size
+            t0, t1 = top + 0.02 * size, top + 0.98 * size
+            dx = max(x0 + r - x, 0, x - (x1 - r))
+            dy = max(t0 + r - y, 0, y - (t1 - r))
+            return x0 <= x <= x1 and dx * dx + dy * dy <= r * r
+        p.paint(inside, (left, y0, left + size, y1), colour)
+    for shape in make_icon.SHAPES:
+        if shape[0] == "rect":
+            _, x0, y0, x1, y1, r, c = shape
+            p.rect(left + x0 * size, top + y0 * size, left + x1 * size, top + y1 * size, c, r * size)
+        else:
+            _, cx, cy, r, c = shape
+            p.circle(left + cx * size, top + cy * size, r * size, c)
+    # The name.
+    w, h, gap, stroke = 40.0, 54.0, 17.0, 11.0
+    name = "ZORVANE"
+    x = (LOADING_W - len(name) * w - (len(name) - 1) * gap) / 2
+    y = 168.0
+    for letter in name:
+        if letter == "O":
+            p.rect(x, y, x + w, y + h, LOADING_NAME, 19)
+            p.rect(x + stroke, y + stroke, x + w - stroke, y + h - stroke, LOADING_BACK, 9)
+        else:
+            hw = stroke / 2
+            for u0, v0, u1, v1 in LETTERS[letter]:
+                p.line(x + hw + u0 * (w - stroke), y + hw + v0 * (h - stroke),
+                       x + hw + u1 * (w - stroke), y + hw + v1 * (h - stroke), stroke, LOADING_NAME)
+        x += w + gap
+    return p
+
+
 def main():
     ap = argparse.ArgumentParser(description="Draws the interface pictures into content/ui/.")
     ap.add_argument("--out", default=CONTENT, help="content folder to write into (the game's)")
@@ -492,6 +559,7 @@ def main():
         made.append(("rival_%d.png" % k, avatar(*a)))
     for k, record in enumerate(bus_records()):
         made.append(("bus_%d.png" % k, bus_picture(record["model"])))
+    made.append(("loading.png", loading_picture()))
     for name, picture in made:
         picture.save(os.path.join(out, name))
         print("wrote", os.path.join(out, name))

@@ -195,7 +195,9 @@ int main(int argc, char** argv) {
     // A script ends as its lines say; the game itself ends cleanly on a stop signal.
     if (script.empty()) stop_game_on_signals();
     try {
+        logging::startup_mark("arguments read");
         Game game(options);
+        logging::startup_mark("save and content opened");
 #ifdef ZORVANE_DESKTOP
         DesktopRunOptions desktop;
         desktop.screenshots = screenshots;

@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Camera.h"
 
+#include "platform/render/LoadingFrame.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/MixerAudio.h"
 #include "platform/render/Renderer.h"
@@ -319,6 +321,24 @@ TEST(DesktopStats, PercentilesOfFrameTimes) {
     EXPECT_NEAR(s.p50_ms, 50, 1e-9);
     EXPECT_NEAR(s.p99_ms, 99, 1e-9);
     EXPECT_EQ(frame_stats({}, 1).frames, 0u);
+}
+
+TEST(DesktopLoadingFrame, PictureSitsCentredAtItsSizeIn720pScaledByHeightAndShrunkToFit) {
+    struct Case {
+        int window_w, window_h;
+        render::PictureSpot want;
+    } cases[] = {
+        {1280, 720, {400, 240, 880, 480}},    // one picture pixel a window pixel
+        {2560, 1440, {800, 480, 1760, 960}},  // twice as tall: twice as large
+        {320, 180, {0, 10, 320, 170}},        // too narrow: as wide as the window
+        {1280, 200, {440, 0, 840, 200}},      // too low: as tall as the window
+    };
+    for (const Case& c : cases) {
+        render::PictureSpot at = render::loading_picture_spot(480, 240, c.window_w, c.window_h);
+        EXPECT_EQ(std::vector<int>({at.x0, at.y0, at.x1, at.y1}),
+                  std::vector<int>({c.want.x0, c.want.y0, c.want.x1, c.want.y1}))
+            << c.window_w << "x" << c.window_h;
+    }
 }
 
 TEST(DesktopWindowSize, ReadsWidthByHeightAndRefusesAnythingElse) {
@@ -623,6 +643,76 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         EXPECT_GT(pixel(160 - 47, 90)[0], pixel(160 - 47, 60)[0] + 40);  // its red
     }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A 40 x 20 picture, red but for its top-left pixel: the window around it takes that pixel's
+// colour, its top row lands at the top.
+picture::Picture loading_test_picture() {
+    picture::Picture p;
+    p.width = 40;
+    p.height = 20;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            bool corner = x == 0 && y == 0, top = y < 10;
+            p.rgba.insert(p.rgba.end(), {static_cast<std::uint8_t>(corner ? 10 : 200),
+                                         static_cast<std::uint8_t>(corner ? 20
+                                                                   : top  ? 50
+                                                                          : 150),
+                                         static_cast<std::uint8_t>(corner ? 30 : 50), 255});
+        }
+    return p;
+}
+
+TEST_P(DesktopDrawing, LoadingFrameIsThePictureOnItsCornerColour) {
+    bool gles = GetParam();
+    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    const picture::Picture picture = loading_test_picture();
+    // As pixels, before any GL context (the window build under X11).
+    SDL_Window* plain = SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(plain, nullptr) << SDL_GetError();
+    ASSERT_TRUE(render::show_loading_frame_as_pixels(plain, &picture));
+    SDL_Surface* screen = SDL_GetWindowSurface(plain);
+    ASSERT_NE(screen, nullptr);
+    auto surface_pixel = [&](int x, int y) {  // from the top-left
+        Uint32 v = 0;
+        std::memcpy(&v, static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4, 4);
+        Uint8 r, g, b;
+        SDL_GetRGB(v, screen->format, &r, &g, &b);
+        return std::vector<int>{r, g, b};
+    };
+    EXPECT_EQ(surface_pixel(3, 3), std::vector<int>({10, 20, 30}));
+    EXPECT_EQ(surface_pixel(160, 85), std::vector<int>({200, 50, 50}));   // its top half
+    EXPECT_EQ(surface_pixel(160, 95), std::vector<int>({200, 150, 50}));  // its bottom half
+    EXPECT_EQ(surface_pixel(130, 90), std::vector<int>({10, 20, 30}));
+    SDL_DestroyWindow(plain);
+
+    // With GL, in both dialects.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_Window* window =
+        SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    auto pixel = [](int x, int y) {  // from the bottom-left
+        unsigned char p[4];
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    render::draw_loading_frame(&picture, 320, 180);
+    EXPECT_EQ(pixel(3, 3), std::vector<int>({10, 20, 30}));
+    EXPECT_EQ(pixel(160, 95), std::vector<int>({200, 50, 50}));
+    EXPECT_EQ(pixel(160, 85), std::vector<int>({200, 150, 50}));
+    EXPECT_EQ(pixel(130, 90), std::vector<int>({10, 20, 30}));
+    render::draw_loading_frame(nullptr, 320, 180);
+    EXPECT_EQ(pixel(160, 90), std::vector<int>({0, 0, 0}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

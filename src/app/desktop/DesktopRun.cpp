@@ -1,14 +1,10 @@
 #include "DesktopRun.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "Screenshots.h"
 #include "core/Consent.h"
@@ -28,6 +24,7 @@ render::WindowOptions window_options(Game& game, const DesktopRunOptions& option
     w.vsync = options.vsync;
     w.font_dir = game.options().content_dir / "fonts";
     w.sound_names = game.options().content_dir / "sounds.json";
+    w.loading_picture = game.options().content_dir / "ui" / "loading.png";
     return w;
 }
 
@@ -35,25 +32,6 @@ double percentile(const std::vector<double>& sorted, double share) {
     if (sorted.empty()) return 0;
     auto i = static_cast<size_t>(std::ceil(share * static_cast<double>(sorted.size()))) - 1;
     return sorted[std::min(i, sorted.size() - 1)];
-}
-
-// Seconds since the process was started (exec included), from the kernel's record of its start
-// in clock ticks since boot; negative when that cannot be read.
-double seconds_since_launch() {
-    std::ifstream file("/proc/self/stat");
-    std::string line;
-    if (!std::getline(file, line)) return -1;
-    // The command name in brackets may hold spaces: fields are counted after its closing one.
-    std::istringstream rest(line.substr(line.rfind(')') + 2));
-    std::string field;
-    unsigned long long start_ticks = 0;
-    for (int n = 3; n <= 22 && rest >> field; ++n)
-        if (n == 22) start_ticks = std::stoull(field);
-    timespec now{};
-    long ticks = sysconf(_SC_CLK_TCK);
-    if (start_ticks == 0 || ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 -
-           static_cast<double>(start_ticks) / static_cast<double>(ticks);
 }
 
 }  // namespace
@@ -88,10 +66,15 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
                       ", neither 0 nor 1: opening windowed");
     w.fullscreen = saved_fullscreen == 1;
     w.fullscreen_changed = [&store](bool full) { store.set_int(key::fullscreen, full ? 1 : 0); };
+    // Seconds from launch to the loading frame on screen, then to the first frame of a scene.
+    double first_shown = -1, first_scene_shown = -1;
+    w.loading_frame_shown = [&first_shown] { first_shown = logging::seconds_since_launch(); };
     render::DesktopPlatform platform(w);
     platform.attach(game.engine());
     set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });
-    if (!open_first_scene()) {
+    const bool opened = open_first_scene();
+    logging::startup_mark("first scene built");
+    if (!opened) {
         set_screenshot_writer(nullptr);
         return 1;
     }
@@ -113,7 +96,6 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     // they describe the game as it runs, not as it starts. A benchmark may leave out more.
     const double warm_up = options.stats_after;
     bool warm = false;
-    double first_shown = -1;  // seconds from launch to the first frame on screen
     while (!game.quit_requested() && !platform.close_requested()) {
         // Clicks due by now go into SDL's queue; the frame's input step reads them.
         while (next_click < clicks.size() && std::get<0>(clicks[next_click]) <= eng.real_time()) {
@@ -134,7 +116,10 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
         }
         // A stall (a dragged window, a slow first frame) must not become one giant step.
         eng.frame(std::min(dt, 0.1));
-        if (first_shown < 0) first_shown = seconds_since_launch();
+        if (first_scene_shown < 0) {
+            first_scene_shown = logging::seconds_since_launch();
+            logging::startup_mark("first scene frame shown");
+        }
         while (next_shot < shots.size() && shots[next_shot].first <= eng.real_time()) {
             std::string error = platform.screenshot(shots[next_shot].second);
             if (!error.empty()) {
@@ -154,7 +139,10 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
             "p99 %.2f ms\n",
             s.frames, s.fps, s.p50_ms > 0 ? 1000 / s.p50_ms : 0.0, s.p50_ms, s.p99_ms);
         // The kernel keeps the start in ticks of 10 ms, so this is good to about that.
+        // The first frame is the loading frame; the first scene frame is the game's own.
         if (first_shown >= 0) std::printf("first frame %.0f ms after launch\n", first_shown * 1000);
+        if (first_scene_shown >= 0)
+            std::printf("first scene frame %.0f ms after launch\n", first_scene_shown * 1000);
     }
     return failures ? 1 : 0;
 }

@@ -14,6 +14,14 @@ void set_min_level(Level level);
 Level min_level();
 void write(Level level, std::string_view line);
 
+// Seconds since this process was started (exec included), from the kernel's record of its start
+// in clock ticks (so good to about 10 ms); negative when that cannot be read.
+double seconds_since_launch();
+
+// A debug line "start-up: WHAT at N ms" with the time since launch: the steps of the window
+// build's start, shown with --verbose.
+void startup_mark(std::string_view what);
+
 template <typename... Args>
 void line(Level level, const Args&... args) {
     if (level < min_level()) return;

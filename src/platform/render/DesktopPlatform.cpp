@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "LoadingFrame.h"
 #include "Png.h"
 #include "platform/input/Bindings.h"
 #include "platform/input/Input.h"
@@ -30,8 +31,11 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
 #endif
     // Touches arrive as touches; SDL must not also turn them into mouse events.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0)
+    // Only what the first frame needs comes before it: the window and a GL context. Sound and
+    // gamepads start after it is on screen.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+    logging::startup_mark("SDL started");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -47,6 +51,16 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
         SDL_Quit();
         throw std::runtime_error("cannot open the window: " + why);
     }
+    logging::startup_mark("window open");
+    // The loading frame goes up first, when it can before the GL context (see LoadingFrame.h).
+    auto picture = options.loading_picture.empty() ? std::nullopt
+                                                   : read_loading_picture(options.loading_picture);
+    bool loading_shown = show_loading_frame_as_pixels(window_, picture ? &*picture : nullptr);
+    auto loading_frame_shown = [&] {
+        logging::startup_mark("loading frame shown");
+        if (options.loading_frame_shown) options.loading_frame_shown();
+    };
+    if (loading_shown) loading_frame_shown();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         std::string why = SDL_GetError();
@@ -55,14 +69,27 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
         throw std::runtime_error("cannot get OpenGL 3.3: " + why);
     }
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    logging::startup_mark("GL context made");
+    refresh_size();
+    if (!loading_shown) {
+        draw_loading_frame(picture ? &*picture : nullptr, width_, height_);
+        SDL_GL_SwapWindow(window_);
+        loading_frame_shown();
+    }
     logging::info("OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
                   reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     // Typing is on only while a text entry has the focus.
     SDL_StopTextInput();
     renderer_ = std::make_unique<Renderer>(options.font_dir, false);
+    logging::startup_mark("renderer ready");
+    // Without sound or gamepads the game still plays: each is reported and left out.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        logging::warn("cannot start SDL's audio: ", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        logging::warn("cannot start SDL's gamepads: ", SDL_GetError());
     audio_ = std::make_unique<MixerAudio>(options.sound_names);
+    logging::startup_mark("sound and gamepads ready");
     fullscreen_changed_ = options.fullscreen_changed;
-    refresh_size();
 }
 
 DesktopPlatform::~DesktopPlatform() {

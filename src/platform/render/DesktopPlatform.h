@@ -30,11 +30,17 @@ struct WindowOptions {
     std::function<void(bool)> fullscreen_changed;
     std::filesystem::path font_dir;
     std::filesystem::path sound_names;  // see MixerAudio
+    // The picture of the loading frame (see LoadingFrame.h); empty or missing: a plain frame.
+    std::filesystem::path loading_picture;
+    // Told as soon as the loading frame is swapped onto the screen, before the renderer, the
+    // sound and the gamepads are set up.
+    std::function<void()> loading_frame_shown;
 };
 
 class DesktopPlatform : public engine::System {
   public:
-    // Opens the window; throws std::runtime_error with the reason when it cannot.
+    // Opens the window and shows the loading frame in it at once, then sets up the renderer, the
+    // sound and the gamepads; throws std::runtime_error with the reason when it cannot.
     explicit DesktopPlatform(const WindowOptions& options);
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
