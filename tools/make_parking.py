@@ -401,7 +401,8 @@ def level_template(row):
     # Backing in, it stands higher, beyond the way, to take in where the bus stops past the bay.
     if backwards:
         approach_len = 44.0
-        cam_at, cam_target, fov = (0, 28, -approach_len / 2 - 10), (0, 0, approach_len / 2 - 8), 60
+        # From beyond the way, so the stretch where the bus stops past the bay lies mid-screen.
+        cam_at, cam_target, fov = (0, 30, -approach_len / 2 - 20), (0, 0, 2), 48
     else:
         approach_len = min(NEAR_BAY, way_length(pts) - NEAR_BAY_START_CLEAR)
         cam_z, near_z, far_z = -(approach_len + 20), -(approach_len + 7), 5
