@@ -15,8 +15,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROPS_FILE = os.path.join(ROOT, "content", "data", "city_props.json")
 
 # The models of the pedestrians and the waypoint cars (content/data/models.json).
-WOMEN = ["person_1", "person_5"]
-MEN = ["person_0", "person_2", "person_3", "person_4"]
+with open(os.path.join(scene_kit.CONTENT, "data", "models.json"), encoding="utf-8") as f:
+    PEOPLE_ROWS = json.load(f)["people"]
+WOMEN = [r["name"] for r in PEOPLE_ROWS if r["voice"] == "female"]
+MEN = [r["name"] for r in PEOPLE_ROWS if r["voice"] != "female"]
 CAR_MODELS = ["car_saloon", "car_hatchback", "car_van"]
 CAR_COLOURS = ["#d35400", "#8e44ad", "#27ae60", "#c0392b", "#2980b9", "#f39c12"]
 
@@ -184,7 +186,7 @@ def figure(kit, k, female):
     # A person model (tools/make_models.py) whose limbs swing as it walks.
     people = WOMEN if female else MEN
     return kit.node("Figure", [
-        kit.model(people[k % len(people)]), {"class": "PersonLooks"},
+        kit.person_model(people[k % len(people)]), {"class": "PersonLooks"},
         # Walks until "Die": then it falls on its back. Shown again, it starts walking anew.
         {"class": "Animator", "states": [{"name": "walk", "duration": 0.9, "loop": True},
                                          {"name": "die", "duration": 0.5}],

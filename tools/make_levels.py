@@ -372,6 +372,16 @@ def city(weather, seed, edge=18):
 
 # --- Levels ----------------------------------------------------------------------------------
 
+def person_model(name):
+    """A person's model Shape at the height its row of models.json gives."""
+    row = next(r for r in make_models.people_rows() if r["name"] == name)
+    k = make_models.person_scale(row)
+    s = model(name)
+    if k != 1:
+        s["size"] = vec(k, k, k)
+    return s
+
+
 def passenger(k, people):
     anim = {"class": "Animator",
             "states": [{"name": "idle", "duration": 1, "loop": True},
@@ -379,16 +389,26 @@ def passenger(k, people):
             "parameters": [{"name": "idle", "value": True}, {"name": "walking", "value": False}],
             "transitions": [{"from": "idle", "to": "walking", "param": "walking", "when": True},
                             {"from": "walking", "to": "idle", "param": "walking", "when": False}]}
+    name = people[k % len(people)]
+    scale = make_models.person_scale(
+        next(r for r in make_models.people_rows() if r["name"] == name))
+    # The bags hang from the right hand, at the height of the person's hand.
+    def bag(size, colour):
+        w, h, d = size
+        return [shape("box", (w * scale, h * scale, d * scale), colour,
+                      (0.31 * scale, (0.86 - h / 2) * scale, 0)),
+                shape("box", (0.03 * scale, 0.08 * scale, 0.14 * scale), "#2b2b2b",
+                      (0.31 * scale, 0.9 * scale, 0))]
     return node("Passenger_%d" % k, [
-        model(people[k % len(people)]), {"class": "PersonLooks"},
+        person_model(name), {"class": "PersonLooks", "carried": ["Bag0", "Bag1"]},
         {"class": "passangerMovement", "bag": ["Bag0", "Bag1"], "movementSpeed": 2},
         anim,
         {"class": "Rigidbody", "is_kinematic": True, "use_gravity": False},
         # The sphere rides above the bus's roof: the boarding and drop volumes reach up to it,
         # but a passenger walking beside a moving bus can never block it.
         {"class": "SphereCollider", "radius": 0.3, "center": [0, 4.2, 0]}],
-        [node("Bag0", [shape("box", (0.5, 0.35, 0.25), "#8b5a2b", (0.35, 0.8, 0))], active=False),
-         node("Bag1", [shape("box", (0.4, 0.5, 0.3), "#2e4053", (-0.35, 0.8, 0))], active=False)],
+        [node("Bag0", bag((0.16, 0.34, 0.46), "#8b5a2b"), active=False),
+         node("Bag1", bag((0.22, 0.3, 0.52), "#2e4053"), active=False)],
         tag="Passenger", pos=(0, 0, 0))
 
 
@@ -482,7 +502,7 @@ def car_looks():
 CAR_COLOURS = ["#e74c3c", "#3498db", "#ecf0f1", "#2c3e50", "#f1c40f", "#95a5a6", "#16a085"]
 # The traffic's cars in turn (the taxi keeps its own yellow: its colour is left white).
 TRAFFIC_MODELS = ["car_hatchback", "car_saloon", "car_van", "car_taxi"]
-PEOPLE = ["person_%d" % k for k in range(6)]  # their models, in turn
+PEOPLE = [r["name"] for r in make_models.people_rows()]  # their models, in turn
 
 
 def route_of(row):
@@ -503,7 +523,9 @@ def level_template(mode_name, row, weather):
         place = road_place(tuple(stop["from"]), tuple(stop["to"]), stop["share"], stop["side"])
         stops.append(stop_point(k, stop["kind"], place, weather))
         names.append("Stop_%d" % k)
-    people = [passenger(k, PEOPLE) for k in range(row["passengers"])]
+    # Each level's passengers are others of the people table.
+    crowd = PEOPLE[3 * (n - 1) % len(PEOPLE):] + PEOPLE[:3 * (n - 1) % len(PEOPLE)]
+    people = [passenger(k, crowd) for k in range(row["passengers"])]
     traffic = []
     for k, car in enumerate(row["traffic"]):
         traffic += traffic_car(k, tuple(car["block"]), car["speed"], car["clockwise"],

@@ -359,12 +359,22 @@ def car_snow_name(car_name):
 # --- People ----------------------------------------------------------------------------------
 
 HIP = 0.92  # the hip joint's height: legs hang from it
+PERSON_HEIGHT = HIP + 0.1 + 0.66 + 0.28  # the top of the head, as modelled
+
+
+def people_rows():
+    return read_table("models.json")["people"]
+
+
+def person_scale(row):
+    """How much the scenes scale a person's model to the row's height."""
+    return round(row.get("height", PERSON_HEIGHT) / PERSON_HEIGHT, 3)
 
 
 # What the people wear in winter over what their row gives: a coat (their own, or one of
 # these), a scarf in their shirt's colour, a knitted cap unless they wear a hat, dark tights
 # under a skirt.
-WINTER_COATS = ["#3e4a5a", "#6d4c41", "#2e4a3a", "#5a2e3a", "#4a4a52", "#1f3b5c"]
+WINTER_COATS = ["#8e3b46", "#2f6f8f", "#a0522d", "#5b6f2f", "#4a5a8a", "#8a7356"]
 TIGHTS = "#2b2b33"
 
 

@@ -22,16 +22,18 @@ class Looks : public ::testing::Test {
         store_ = ProgressStore::in_memory();
         eng_ = std::make_unique<Engine>(Content(ZORVANE_CONTENT_DIR), *store_);
     }
-    // An object with the looks of `cls` and its model on a child, as the levels have them.
+    // An object with the looks of `cls` and its model on a child, as the levels have them, and
+    // a child "Bag" beside it.
     Object& open(const char* cls, const char* model) {
-        json scene = {{"name", "looks"},
-                      {"objects",
-                       {{{"name", "Thing"},
-                         {"components", {{{"class", cls}}}},
-                         {"children",
-                          {{{"name", "Body"},
-                            {"components",
-                             {{{"class", "Shape"}, {"kind", "model"}, {"model", model}}}}}}}}}}};
+        json scene = {
+            {"name", "looks"},
+            {"objects",
+             {{{"name", "Thing"},
+               {"components", {{{"class", cls}}}},
+               {"children",
+                {{{"name", "Body"},
+                  {"components", {{{"class", "Shape"}, {"kind", "model"}, {"model", model}}}}},
+                 {{"name", "Bag"}}}}}}}};
         eng_->content().add_scene("looks", scene);
         EXPECT_TRUE(eng_->load_scene_now("looks"));
         thing_ = eng_->scene().roots().front().get();
@@ -158,4 +160,20 @@ TEST_F(Looks, APersonSwingsItsLimbsWithTheGroundCoveredAndStepsUpToBoard) {
     looks.boarding = false;
     move(0.6, 0);
     EXPECT_NEAR(pose("leg_l").turn.x, 0, 0.01f);
+}
+
+TEST_F(Looks, APersonCarryingABagHoldsItsRightArmStill) {
+    auto& looks = *open("PersonLooks", "models/person_0.gltf").get_component<PersonLooks>();
+    Object* bag = thing_->find_child("Bag");
+    looks.carried = {ObjRef(bag)};
+    // Walking a quarter stride in: the left arm swings, the right one holds the bag down.
+    move(1.25, 1.5);
+    EXPECT_TRUE(looks.carrying);
+    EXPECT_GT(pose("arm_l").turn.x, looks.arm_swing * 0.9f);
+    EXPECT_FLOAT_EQ(pose("arm_r").turn.x, 0);
+    // The bag handed over (hidden), the arm swings again.
+    bag->set_active(false);
+    move(1, 1.5);
+    EXPECT_FALSE(looks.carrying);
+    EXPECT_GT(std::fabs(pose("arm_r").turn.x), looks.arm_swing * 0.9f);
 }

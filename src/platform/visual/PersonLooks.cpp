@@ -47,7 +47,10 @@ void PersonLooks::on_frame() {
     shape->pose("leg_l").turn = {-leg_swing * s * walk - 55 * b, 0, 0};
     shape->pose("leg_r").turn = {leg_swing * s * walk + 8 * b, 0, 0};
     shape->pose("arm_l").turn = {arm_swing * s * walk - 35 * b, 0, 0};
-    shape->pose("arm_r").turn = {-arm_swing * s * walk - 35 * b, 0, 0};
+    carrying = false;
+    for (const ObjRef& held : carried)
+        if (const Object* o = held.get(); o && o->active_in_hierarchy()) carrying = true;
+    shape->pose("arm_r").turn = {carrying ? 0.0f : -arm_swing * s * walk - 35 * b, 0, 0};
     shape->pose("torso").turn = {-10 * b, 4 * s * walk, 0};
     shape->pose("hips").move = {0, 0.035f * std::fabs(s) * walk + 0.12f * b, 0.1f * b};
 }
@@ -58,10 +61,12 @@ void PersonLooks::reflect(ClassBuilder<PersonLooks>& c) {
         .field("leg_swing", &PersonLooks::leg_swing)
         .field("arm_swing", &PersonLooks::arm_swing)
         .field("board_seconds", &PersonLooks::board_seconds)
+        .field("carried", &PersonLooks::carried)
         .field("boarding", &PersonLooks::boarding)
         .field("phase", &PersonLooks::phase)
         .field("walking", &PersonLooks::walking)
-        .field("board_share", &PersonLooks::board_share);
+        .field("board_share", &PersonLooks::board_share)
+        .field("carrying", &PersonLooks::carrying);
 }
 
 }  // namespace engine

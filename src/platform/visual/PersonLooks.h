@@ -18,6 +18,10 @@ class PersonLooks : public Component {
     float arm_swing = 22;
     float board_seconds = 0.5f;  // to lift into the step and to come out of it
 
+    // Things held in the right hand (a passenger's bags): while one of them is shown the arm
+    // hangs still, holding it, instead of swinging.
+    std::vector<ObjRef> carried;
+
     // What is asked of it: step up into a bus (the passenger reaching it sets this).
     bool boarding = false;
 
@@ -25,6 +29,7 @@ class PersonLooks : public Component {
     float phase = 0;  // 0 to 1 through the walk cycle
     bool walking = false;
     float board_share = 0;  // 0 standing to 1 in the step
+    bool carrying = false;  // one of `carried` is shown
 
     void on_start() override;
     void on_frame() override;
