@@ -565,7 +565,8 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
              "message_box": panel_path + "/Message",
              "message_txt": panel_path + "/Message/label:Text",
              "speed_txt": panel_path + "/Speed/label:Text",
-             "time_txt": panel_path + "/GameTime:Text"}
+             "time_txt": panel_path + "/GameTime:Text",
+             "time_frame": [panel_path + "/TimeBack", panel_path + "/TimeCaption"]}
     ingame = node("ingame_panel", [full, guide], [
         node("TimeBack", [centered(0.5, 0.91, 240, 112), image(backing)]),
         node("CoinsBack", [centered(0.88, 0.91, 250, 112), image(backing)]),

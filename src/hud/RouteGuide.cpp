@@ -241,6 +241,9 @@ void RouteGuide::show_speed() {
 
 void RouteGuide::show_countdown() {
     engine::Text* t = time_txt.get();
+    if (t)
+        for (engine::ObjRef& part : time_frame)
+            if (engine::Object* o = part.get()) o->set_active(t->object().active_self());
     Timer* timer = Timer::instance.get();
     if (!t || !timer) return;
     warning = timer->StartTime < warning_seconds && timer->StartTime > 0;
@@ -265,6 +268,7 @@ void RouteGuide::reflect(engine::ClassBuilder<RouteGuide>& c) {
         .field("message_txt", &RouteGuide::message_txt)
         .field("speed_txt", &RouteGuide::speed_txt)
         .field("time_txt", &RouteGuide::time_txt)
+        .field("time_frame", &RouteGuide::time_frame)
         .field("message_seconds", &RouteGuide::message_seconds)
         .field("warning_seconds", &RouteGuide::warning_seconds)
         .field("target", &RouteGuide::target)

@@ -3,10 +3,12 @@
 // turn at, then the stop itself), or at the screen's edge pointing there when it is out of view,
 // with the stop's distance; the passengers aboard; a short message at
 // each pick-up and drop-off; the speed; and the countdown turning red and pulsing in its last
-// 10 seconds. Levels without stops show only the speed and the countdown.
+// 10 seconds, its box and caption going with it while a stop hides it. Levels without stops show
+// only the speed and the countdown.
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
@@ -22,6 +24,9 @@ class RouteGuide : public engine::Component {
     engine::CompRef<engine::Text> message_txt;
     engine::CompRef<engine::Text> speed_txt;
     engine::CompRef<engine::Text> time_txt;  // the countdown's label
+    // The countdown's backing and caption: shown while its label is, so a stop that hides the
+    // countdown leaves no empty box.
+    std::vector<engine::ObjRef> time_frame;
     float message_seconds = 4;
     float warning_seconds = 10;
 
