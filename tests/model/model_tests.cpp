@@ -95,6 +95,17 @@ TEST(ModelFile, RefusesBrokenFilesWithAReason) {
         {"buffer outside the file", with([](json& j) { j["buffers"][0]["uri"] = "bus.bin"; })},
         {"no triangles", with([](json& j) { j["scenes"][0]["nodes"] = json::array(); })},
         {"integer positions", with([](json& j) { j["accessors"][0]["componentType"] = 5125; })},
+        {"a node listed twice", with([](json& j) {
+             j["scenes"][0]["nodes"] = {0, 0};
+         })},
+        {"a chain of nodes that each list the next twice", with([](json& j) {
+             // Walked as a tree this would be 2^24 nodes.
+             json nodes = json::array();
+             for (int i = 0; i < 24; ++i)
+                 nodes.push_back({{"mesh", 0}, {"children", {i + 1, i + 1}}});
+             nodes.push_back({{"mesh", 0}});
+             j["nodes"] = nodes;
+         })},
     };
     for (auto& [what, text] : cases) {
         std::string error;

@@ -252,11 +252,19 @@ std::optional<ModelMesh> parse_gltf(const std::string& text, std::string& error)
         for (int i = 0; i < 16; ++i) r[i] = static_cast<float>(a[i]);
         return r;
     };
+    std::vector<bool> reached(m.nodes.size(), false);
     std::function<void(int, const std::array<double, 16>&, int, int)> visit =
         [&](int node, const std::array<double, 16>& parent, int parent_index, int depth) {
             if (node < 0 || node >= static_cast<int>(m.nodes.size()) || depth > 32 ||
                 !fault.empty())
                 return;
+            // A node has one parent: one listed twice would be walked again with all it holds,
+            // and a chain of such nodes doubles the walk at every step.
+            if (reached[node]) {
+                fault = "node " + std::to_string(node) + " is reached twice in the scene";
+                return;
+            }
+            reached[node] = true;
             const auto& n = m.nodes[node];
             auto local = local_matrix(n);
             auto at = multiply(parent, local);
