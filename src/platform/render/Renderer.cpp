@@ -383,8 +383,12 @@ void main() {
     vec3 d = normalize(v_ray);
     float up = max(d.y, 0.0);
     vec3 c = mix(u_horizon, u_zenith, sqrt(up) * (2.0 - sqrt(up)));
-    float sun = max(dot(d, u_sun_dir), 0.0);
-    c += u_sun_color * (0.25 * pow(sun, 24.0) + 0.6 * pow(sun, 600.0));
+    // The glow round the sun as sun^24 and sun^600 by squaring: a few products where pow() is
+    // a logarithm and an exponential on every pixel of the sky.
+    float s = max(dot(d, u_sun_dir), 0.0);
+    float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s24 = s8 * s8 * s8;
+    float t2 = s24 * s24, t8 = t2 * t2 * t2 * t2, t24 = t8 * t8 * t8;
+    c += u_sun_color * (0.25 * s24 + 0.6 * t24 * s24);
     highp vec2 p = gl_FragCoord.xy;
     float noise = fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
     frag = vec4(c + (noise - 0.5) / 255.0, 1.0);
