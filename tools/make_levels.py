@@ -789,19 +789,28 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
 WEATHERS = {"summer": SUMMER, "winter": WINTER}
 
 
+WINTER_CLOTHES = {"models/%s.gltf" % p["name"]: "models/%s_winter.gltf" % p["name"]
+                  for p in make_models.people_rows()}
+CAR_SNOW = {"models/%s.gltf" % c["name"]: "models/%s.gltf" % make_models.car_snow_name(c["name"])
+            for c in make_models.read_table("models.json")["cars"]}
+# The street furniture that has a variant under snow (tools/make_models.py).
+SNOWY_FURNITURE = {"models/%s.gltf" % n: "models/%s_snow.gltf" % n
+                   for n in ("street_lamp", "bench", "stop_sign", "traffic_light_head")}
+
+
 def dress_for_winter(obj):
     """The snow levels' look, put on a finished object tree: snow on every car (the car's own
-    model, then the snow on it drawn untinted) and winter clothes on every person."""
-    cars = {"models/%s.gltf" % c["name"]: "models/%s.gltf" % make_models.car_snow_name(c["name"])
-            for c in make_models.read_table("models.json")["cars"]}
-    people = {"models/%s.gltf" % p["name"]: "models/%s_winter.gltf" % p["name"]
-              for p in make_models.read_table("models.json")["people"]}
+    model, then the snow on it drawn untinted), on the lamps, benches, stop signs and traffic
+    lights, and winter clothes on every person."""
+    people, cars = WINTER_CLOTHES, CAR_SNOW
     comps = []
     for c in obj.get("components", []):
         comps.append(c)
         if c.get("class") != "Shape" or c.get("kind") != "model":
             continue
-        if c["model"] in people:
+        if c["model"] in SNOWY_FURNITURE:
+            c["model"] = SNOWY_FURNITURE[c["model"]]
+        elif c["model"] in people:
             c["model"] = people[c["model"]]
         elif c["model"] in cars:
             comps.append({"class": "Shape", "kind": "model", "model": cars[c["model"]],

@@ -553,23 +553,31 @@ def bus_shelter(snow):
     return root
 
 
-def street_lamp():
-    """A lamp post with a lantern on top, 6 m."""
-    root = Node("street_lamp")
+def street_lamp(snow=False):
+    """A lamp post with a lantern on top, 6 m; in winter a cap of snow on the lantern's hood and
+    on the base."""
+    root = Node("street_lamp" + ("_snow" if snow else ""))
     root.paint.box((0, 0.3, 0), (0.34, 0.6, 0.34), POLE, skip=("-y",))
     root.paint.box((0, 3.3, 0), (0.14, 5.4, 0.14), POLE, skip=("-y", "+y"))
     root.paint.cone((0, 6.35, 0), 0.34, 0.3, POLE, segments=4)
     root.lamp.cone((0, 5.75, 0), 0.2, 0.6, "#fff3c0", segments=4, top_radius=0.3)
+    if snow:
+        root.paint.cone((0, 6.5, 0), 0.22, 0.2, SNOW, segments=4)
+        root.paint.box((0, 0.63, 0), (0.3, 0.06, 0.3), SNOW, skip=("-y",))
     return root
 
 
-def bench():
-    root = Node("bench")
+def bench(snow=False):
+    """A park bench facing +z; in winter snow on its seat and along the top of its back."""
+    root = Node("bench" + ("_snow" if snow else ""))
     m = root.paint
     for x in (-0.8, 0.8):
         m.box((x, 0.22, 0), (0.08, 0.44, 0.45), POLE, skip=("-y", "+y"))
     m.box((0, 0.46, 0), (1.9, 0.05, 0.42), "#8d6e63", skip=("-y",))
     m.box((0, 0.76, -0.24), (1.9, 0.32, 0.05), "#8d6e63", skip=("-y",))
+    if snow:
+        m.box((0, 0.51, 0.02), (1.8, 0.05, 0.36), SNOW, skip=("-y",))
+        m.box((0, 0.94, -0.24), (1.86, 0.04, 0.07), SNOW, skip=("-y",))
     return root
 
 
@@ -594,14 +602,18 @@ def tree(kind, snow):
     return root
 
 
-def stop_sign():
-    """A bus-stop pole with a round plate and a timetable box."""
-    root = Node("stop_sign")
+def stop_sign(snow=False):
+    """A bus-stop pole with a round plate and a timetable box; in winter snow on the plate's
+    rim and the box."""
+    root = Node("stop_sign" + ("_snow" if snow else ""))
     root.paint.cylinder((0, 1.5, 0), 0.05, 3.0, POLE, segments=6)
     root.paint.cylinder((0, 2.8, 0), 0.35, 0.05, "#2e86de", axis="z", segments=12,
                         cap_colour="#2e86de")
     root.paint.cylinder((0, 2.8, 0.03), 0.24, 0.02, "#ffffff", axis="z", segments=12)
     root.paint.box((0, 1.6, 0.08), (0.4, 0.55, 0.08), "#f4f4f4")
+    if snow:
+        root.paint.box((0, 3.16, 0), (0.3, 0.05, 0.07), SNOW, skip=("-y",))
+        root.paint.box((0, 1.9, 0.08), (0.42, 0.05, 0.1), SNOW, skip=("-y",))
     return root
 
 
@@ -626,10 +638,11 @@ def traffic_cone():
     return root
 
 
-def traffic_light_head():
+def traffic_light_head(snow=False):
     """The housing of a three-lamp traffic light, 1 x 2.6 m, facing +z and -z: three dark lenses
-    with hoods on each face. The lit lamps are objects of the scene the light switches."""
-    root = Node("traffic_light_head")
+    with hoods on each face (in winter snow on its top and the hoods). The lit lamps are objects
+    of the scene the light switches."""
+    root = Node("traffic_light_head" + ("_snow" if snow else ""))
     m = root.paint
     m.box((0, 0, 0), (1.0, 2.6, 0.5), "#1c1f24")
     m.box((0, 0, 0), (1.2, 2.8, 0.08), "#2b2f36")  # the backing board
@@ -639,13 +652,19 @@ def traffic_light_head():
                     for a in (2 * math.pi * k / 8 for k in range(8))]
             m.face(disc if face > 0 else list(reversed(disc)), dark, (0, 0, face))
             m.box((0, y + 0.34, face * 0.4), (0.7, 0.05, 0.3), "#1c1f24", skip=("-y",))
+            if snow:
+                m.box((0, y + 0.385, face * 0.4), (0.66, 0.04, 0.26), SNOW, skip=("-y",))
+    if snow:
+        m.box((0, 1.43, 0), (1.16, 0.06, 0.46), SNOW, skip=("-y",))
     return root
 
 
-FURNITURE = [lambda: bus_shelter(False), lambda: bus_shelter(True), street_lamp, bench,
+FURNITURE = [lambda: bus_shelter(False), lambda: bus_shelter(True), street_lamp,
+             lambda: street_lamp(True), bench, lambda: bench(True),
              lambda: tree("broadleaf", False), lambda: tree("broadleaf", True),
-             lambda: tree("pine", False), lambda: tree("pine", True), stop_sign, road_sign,
-             traffic_cone, traffic_light_head]
+             lambda: tree("pine", False), lambda: tree("pine", True), stop_sign,
+             lambda: stop_sign(True), road_sign, traffic_cone, traffic_light_head,
+             lambda: traffic_light_head(True)]
 
 
 def read_table(name):

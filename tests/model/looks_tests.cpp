@@ -22,18 +22,17 @@ class Looks : public ::testing::Test {
         store_ = ProgressStore::in_memory();
         eng_ = std::make_unique<Engine>(Content(ZORVANE_CONTENT_DIR), *store_);
     }
-    // An object with the looks of `cls` and its model on a child, as the levels have them, and
-    // a child "Bag" beside it.
-    Object& open(const char* cls, const char* model) {
+    // An object with the looks of `cls` and its model on a child, as the levels have them (with
+    // a second model drawn over it, when given), and a child "Bag" beside it.
+    Object& open(const char* cls, const char* model, const char* over = nullptr) {
+        json shapes = json::array({{{"class", "Shape"}, {"kind", "model"}, {"model", model}}});
+        if (over) shapes.push_back({{"class", "Shape"}, {"kind", "model"}, {"model", over}});
         json scene = {
             {"name", "looks"},
             {"objects",
              {{{"name", "Thing"},
                {"components", {{{"class", cls}}}},
-               {"children",
-                {{{"name", "Body"},
-                  {"components", {{{"class", "Shape"}, {"kind", "model"}, {"model", model}}}}},
-                 {{"name", "Bag"}}}}}}}};
+               {"children", {{{"name", "Body"}, {"components", shapes}}, {{"name", "Bag"}}}}}}}};
         eng_->content().add_scene("looks", scene);
         EXPECT_TRUE(eng_->load_scene_now("looks"));
         thing_ = eng_->scene().roots().front().get();
@@ -176,4 +175,16 @@ TEST_F(Looks, APersonCarryingABagHoldsItsRightArmStill) {
     move(1, 1.5);
     EXPECT_FALSE(looks.carrying);
     EXPECT_GT(std::fabs(pose("arm_r").turn.x), looks.arm_swing * 0.9f);
+}
+
+TEST_F(Looks, TheSnowOnACarLeansWithItsBody) {
+    auto& looks = *open("VehicleLooks", "models/car_saloon.gltf", "models/snow_on_car_saloon.gltf")
+                       .get_component<VehicleLooks>();
+    move(1, 10, 0.8f);
+    Shape* snow = looks.cover.get();
+    ASSERT_NE(snow, nullptr);
+    EXPECT_NE(snow, shape_);
+    EXPECT_GT(std::fabs(looks.roll), 1);
+    EXPECT_EQ(snow->pose("body").turn.z, pose("body").turn.z);
+    EXPECT_EQ(snow->pose("body").turn.x, pose("body").turn.x);
 }

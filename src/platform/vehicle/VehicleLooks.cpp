@@ -29,6 +29,11 @@ Shape* VehicleLooks::find_model() {
 
 void VehicleLooks::on_start() {
     have_last_ = false;
+    Shape* main = find_model();
+    if (!main || cover.get()) return;
+    for (auto& c : main->object().components())
+        if (auto* s = dynamic_cast<Shape*>(c.get()); s && s != main && s->kind == ShapeKind::model)
+            cover = s;
 }
 
 void VehicleLooks::on_frame() {
@@ -101,6 +106,7 @@ void VehicleLooks::on_frame() {
 
 void VehicleLooks::write_poses(Shape& shape) {
     shape.pose("body").turn = {pitch, 0, roll};
+    if (Shape* over = cover.get()) over->pose("body").turn = {pitch, 0, roll};
     for (int k = 0; k < 4; ++k)
         shape.pose(kWheels[k]).turn = {wheel_turn, k < 2 ? steer_angle : 0, 0};
     float open = door_share * door_share * (3 - 2 * door_share);
@@ -117,6 +123,7 @@ void VehicleLooks::write_poses(Shape& shape) {
 
 void VehicleLooks::reflect(ClassBuilder<VehicleLooks>& c) {
     c.field("model", &VehicleLooks::model)
+        .field("cover", &VehicleLooks::cover)
         .field("wheel_radius", &VehicleLooks::wheel_radius)
         .field("wheelbase", &VehicleLooks::wheelbase)
         .field("doors", &VehicleLooks::doors)

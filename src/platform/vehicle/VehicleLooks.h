@@ -14,7 +14,10 @@ class Shape;
 
 class VehicleLooks : public Component {
   public:
-    CompRef<Shape> model;        // empty: the first model Shape on the object or its children
+    CompRef<Shape> model;  // empty: the first model Shape on the object or its children
+    // Another model Shape beside `model` on its object (the snow lying on a car), whose `body`
+    // leans with the vehicle's; found at start when empty.
+    CompRef<Shape> cover;
     float wheel_radius = 0.45f;  // metres, of the model's wheels
     float wheelbase = 7;        // metres between the axles, to steer a vehicle without a controller
     std::int32_t doors = 3;     // the model's doors: door_0 to door_(N-1)
