@@ -695,8 +695,10 @@ def controls():
                  [label("label", "<", rect((0, 0), (1, 1)), 60)]),
             node("Right", [centered(0.72, 0.5, 140, 140), image(GLASS)],
                  [label("label", ">", rect((0, 0), (1, 1)), 60)])]),
-        node("Wheel", [centered(0.13, 0.2, 220, 220), image(GLASS)],
-             [label("label", "WHEEL", rect((0, 0), (1, 1)), 24)], active=False),
+        # A round disc with the steering-wheel picture on it (a box saying WHEEL looked unfinished).
+        node("Wheel", [centered(0.13, 0.2, 220, 220), dict(image(GLASS), sprite="circle")],
+             [picture("rim", "icon_steering.png", rect((0, 0), (1, 1), (14, 14), (-14, -14)))],
+             active=False),
         node("Joystick", [centered(0.13, 0.2, 200, 200), image(GLASS)], active=False),
     ], active=False)
 
