@@ -19,7 +19,7 @@ namespace {
 struct Screen {
     int width, height;
 };
-constexpr Screen kScreens[] = {{1280, 720}, {1920, 1080}, {1280, 576}};
+constexpr Screen kScreens[] = {{1280, 720}, {1920, 1080}, {1280, 576}, {1024, 768}};
 
 struct LevelHud {
     const char* name;
