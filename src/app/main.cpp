@@ -50,10 +50,18 @@ fs::path fresh_data_dir_for_script() {
     sigemptyset(&forward.sa_mask);
     const int stops[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     for (int sig : stops) sigaction(sig, &forward, nullptr);
+    // A stop that arrives while fork() returns (the child may run, and be seen running, before
+    // the parent has the child's id) waits until the id is known; else it would be dropped and
+    // the parent would wait for a child that nobody stopped.
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    for (int sig : stops) sigaddset(&blocked, sig);
+    sigprocmask(SIG_BLOCK, &blocked, &before);
     script_child = fork();
     if (script_child <= 0) {
         for (int sig : stops) signal(sig, SIG_DFL);
     }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     if (script_child < 0) {
         // No child: run here and leave removing to the normal end of the run.
         std::error_code ec;
