@@ -274,9 +274,21 @@ TEST_F(DesktopTest, PlayingChannelsFollowTheirSourcesVolumeEveryFrame) {
                                                         {"play_on_awake", true}}})}}}),
              &audio);
         auto* src = find("/radio")->get_component<AudioSource>();
-        int channel = -1;
-        for (int c = 0; c < 32; ++c)
-            if (Mix_Playing(c)) channel = c;
+        auto playing_channel = [] {
+            int channel = -1;
+            for (int c = 0; c < 32; ++c)
+                if (Mix_Playing(c)) channel = c;
+            return channel;
+        };
+        // The song is made on the side; it starts at the first frame after it is made. Stopped
+        // before that, it never starts.
+        EXPECT_EQ(playing_channel(), -1);
+        src->stop();
+        audio.finish_making();
+        EXPECT_EQ(playing_channel(), -1);
+        src->play();
+        audio.finish_making();
+        int channel = playing_channel();
         ASSERT_GE(channel, 0);
         EXPECT_EQ(Mix_Volume(channel, -1), MIX_MAX_VOLUME / 2);
         // A level follower writes the field directly; the next frame is heard at that level.

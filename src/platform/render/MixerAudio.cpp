@@ -59,10 +59,17 @@ MixerAudio::MixerAudio(const std::filesystem::path& sound_names) {
     silent_chunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silence_.data()),
                                       static_cast<Uint32>(silence_.size() * 2));
     open_ = true;
+    maker_ = std::thread([this] { make_clips(); });
 }
 
 MixerAudio::~MixerAudio() {
     if (!open_) return;
+    {
+        std::lock_guard lock(making_mutex_);
+        stop_making_ = true;
+    }
+    making_changed_.notify_all();
+    maker_.join();
     Mix_HaltChannel(-1);
     for (auto& [name, clip] : clips_)
         if (clip.chunk) Mix_FreeChunk(clip.chunk);
@@ -70,30 +77,94 @@ MixerAudio::~MixerAudio() {
     Mix_CloseAudio();
 }
 
-Mix_Chunk* MixerAudio::chunk(const std::string& name) {
-    auto it = clips_.find(name);
-    if (it == clips_.end()) {
-        Clip clip;
-        auto alias = names_.find(name);
-        clip.samples = synthesize_clip(alias == names_.end() ? name : alias->second);
-        if (clip.samples.empty())
-            logging::warn("no sound is made for clip '", name, "'; it stays silent");
-        else
-            clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.samples.data()),
-                                           static_cast<Uint32>(clip.samples.size() * 2));
-        it = clips_.emplace(name, std::move(clip)).first;
+void MixerAudio::make_clips() {
+    std::unique_lock lock(making_mutex_);
+    for (;;) {
+        making_changed_.wait(lock, [&] { return stop_making_ || !to_make_.empty(); });
+        if (stop_making_) return;
+        auto [name, sound] = to_make_.front();
+        to_make_.pop_front();
+        making_ = true;
+        lock.unlock();
+        std::vector<std::int16_t> samples = synthesize_clip(sound);
+        lock.lock();
+        made_.emplace_back(std::move(name), std::move(samples));
+        making_ = false;
+        making_changed_.notify_all();
     }
-    return it->second.chunk;
 }
 
-int MixerAudio::start(engine::AudioSource& source, const std::string& clip, bool loop, bool main) {
+MixerAudio::Clip& MixerAudio::clip(const std::string& name) {
+    auto it = clips_.find(name);
+    if (it == clips_.end()) {
+        it = clips_.emplace(name, Clip{}).first;
+        auto alias = names_.find(name);
+        {
+            std::lock_guard lock(making_mutex_);
+            to_make_.emplace_back(name, alias == names_.end() ? name : alias->second);
+        }
+        making_changed_.notify_all();
+    }
+    return it->second;
+}
+
+void MixerAudio::take_made_clips() {
+    std::vector<std::pair<std::string, std::vector<std::int16_t>>> made;
+    {
+        std::lock_guard lock(making_mutex_);
+        made.swap(made_);
+    }
+    if (made.empty()) return;
+    for (auto& [name, samples] : made) {
+        Clip& c = clips_[name];
+        c.samples = std::move(samples);
+        c.made = true;
+        if (c.samples.empty())
+            logging::warn("no sound is made for clip '", name, "'; it stays silent");
+        else
+            c.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(c.samples.data()),
+                                        static_cast<Uint32>(c.samples.size() * 2));
+    }
+    // In the order they were asked for; what is still not made waits on.
+    std::vector<Waiting> waiting;
+    waiting.swap(waiting_);
+    for (Waiting& w : waiting) {
+        engine::AudioSource* source = w.source.get();
+        if (!source) continue;
+        if (clips_[w.clip].made)
+            play_now(*source, w.clip, w.loop, w.main);
+        else
+            waiting_.push_back(std::move(w));
+    }
+}
+
+void MixerAudio::finish_making() {
+    if (!open_) return;
+    {
+        std::unique_lock lock(making_mutex_);
+        making_changed_.wait(lock, [&] { return to_make_.empty() && !making_; });
+    }
+    take_made_clips();
+}
+
+int MixerAudio::start(engine::AudioSource& source, const std::string& name, bool loop, bool main) {
     if (!open_) return -1;
-    Mix_Chunk* c = chunk(clip);
+    if (!clip(name).made) {
+        waiting_.push_back({engine::WeakRef<engine::AudioSource>(&source), name, loop, main});
+        return -1;
+    }
+    return play_now(source, name, loop, main);
+}
+
+int MixerAudio::play_now(engine::AudioSource& source, const std::string& name, bool loop,
+                         bool main) {
+    Clip& made = clips_[name];
+    Mix_Chunk* c = made.chunk;
     if (!c) return -1;
     std::unique_ptr<Voice> voice;
     if (loop) {
         voice = std::make_unique<Voice>();
-        voice->clip = &clips_[clip].samples;
+        voice->clip = &made.samples;
         voice->pitch = source.pitch;
     }
     int channel = Mix_PlayChannel(-1, voice ? silent_chunk_ : c, loop ? -1 : 0);
@@ -113,6 +184,7 @@ void MixerAudio::play(engine::AudioSource& source) {
 }
 
 void MixerAudio::stop(engine::AudioSource& source) {
+    std::erase_if(waiting_, [&](const Waiting& w) { return w.main && w.source.get() == &source; });
     for (auto& p : playing_)
         if (p.main && p.source.get() == &source) {
             Mix_HaltChannel(p.channel);
@@ -134,6 +206,10 @@ void MixerAudio::update(engine::AudioSource& source) {
 }
 
 void MixerAudio::forget(engine::AudioSource& source) {
+    std::erase_if(waiting_, [&](const Waiting& w) {
+        engine::AudioSource* s = w.source.get();
+        return !s || s == &source;
+    });
     for (auto& p : playing_)
         if (p.source.get() == &source) {
             Mix_HaltChannel(p.channel);
@@ -143,6 +219,7 @@ void MixerAudio::forget(engine::AudioSource& source) {
 }
 
 void MixerAudio::follow_volumes() {
+    if (open_) take_made_clips();
     for (auto& p : playing_) {
         engine::AudioSource* s = p.source.get();
         if (!s || !Mix_Playing(p.channel)) {
