@@ -24,6 +24,7 @@
 
 #include "platform/render/LoadingFrame.h"
 #include "platform/render/Meshes.h"
+#include "platform/render/Mipmaps.h"
 #include "platform/render/MixerAudio.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Synth.h"
@@ -351,6 +352,27 @@ TEST(DesktopLoadingFrame, PictureSitsCentredAtItsSizeIn720pScaledByHeightAndShru
                   std::vector<int>({c.want.x0, c.want.y0, c.want.x1, c.want.y1}))
             << c.window_w << "x" << c.window_h;
     }
+}
+
+TEST(DesktopMipmaps, EachLevelIsTheMeanOfTheBlocksItCoversDownToOnePixel) {
+    // 3 x 2, one channel shown (all four alike): the odd last column folds into the pixel
+    // beside it.
+    auto grey = [](std::initializer_list<int> values) {
+        std::vector<std::uint8_t> out;
+        for (int v : values)
+            for (int c = 0; c < 4; ++c) out.push_back(static_cast<std::uint8_t>(v));
+        return out;
+    };
+    EXPECT_EQ(render::half_size(grey({0, 60, 90, 30, 90, 240}), 3, 2), grey({85}));
+    // 4 x 2 to 2 x 1 to 1 x 1, rounded to the nearest.
+    auto level = render::half_size(grey({10, 20, 100, 101, 30, 40, 102, 102}), 4, 2);
+    EXPECT_EQ(level, grey({25, 101}));
+    EXPECT_EQ(render::half_size(level, 2, 1), grey({63}));
+    // A one-pixel-high strip halves only its width.
+    EXPECT_EQ(render::half_size(grey({0, 100, 200, 50}), 4, 1), grey({50, 125}));
+    // Channels stay apart.
+    std::vector<std::uint8_t> red_blue{255, 0, 0, 255, 0, 0, 255, 0};
+    EXPECT_EQ(render::half_size(red_blue, 2, 1), (std::vector<std::uint8_t>{128, 0, 128, 128}));
 }
 
 TEST(DesktopWindowSize, ReadsWidthByHeightAndRefusesAnythingElse) {

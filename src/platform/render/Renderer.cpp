@@ -10,6 +10,7 @@
 #include <random>
 
 #include "Meshes.h"
+#include "Mipmaps.h"
 #include "platform/engine/Camera.h"
 #include "platform/log/Log.h"
 #include "platform/model/ModelFile.h"
@@ -771,10 +772,7 @@ unsigned Renderer::model_texture(const std::string& path, Color& mean) {
                           static_cast<float>(sum[2] * k), 1};
             glGenTextures(1, &entry.texture);
             glBindTexture(GL_TEXTURE_2D, entry.texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, p->width, p->height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, p->rgba.data());
-            glGenerateMipmap(GL_TEXTURE_2D);
+            upload_with_mipmaps(p->rgba, p->width, p->height);
             // Walls seen at a slant shrink their windows fast: mipmaps keep them from
             // shimmering. One level a pixel (no blend between two) costs the software renderer
             // half the texel reads of a full trilinear look-up, and shows no seam on a wall.
@@ -1816,10 +1814,8 @@ unsigned Renderer::sprite_texture(const std::string& path) {
     }
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     // Pictures are drawn at many sizes: mipmaps keep them smooth when shrunk.
-    glGenerateMipmap(GL_TEXTURE_2D);
+    upload_with_mipmaps(px, w, h);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
