@@ -8,7 +8,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <memory>
 
 #include "Game.h"
 #include "Script.h"
@@ -204,7 +206,20 @@ int main(int argc, char** argv) {
     if (script.empty()) stop_game_on_signals();
     try {
         logging::startup_mark("arguments read");
-        Game game(options);
+        std::unique_ptr<Game> made;
+#ifdef ZORVANE_DESKTOP
+        if (!headless && script.empty()) {
+            // The window's first frame waits for SDL's video and for the save (whether to open
+            // full screen): the two start side by side.
+            auto opening = std::async(std::launch::async,
+                                      [&options] { return std::make_unique<Game>(options); });
+            start_window_system();
+            logging::startup_mark("SDL started");
+            made = opening.get();
+        }
+#endif
+        if (!made) made = std::make_unique<Game>(options);
+        Game& game = *made;
         logging::startup_mark("save and content opened");
 #ifdef ZORVANE_DESKTOP
         DesktopRunOptions desktop;

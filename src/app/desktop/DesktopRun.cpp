@@ -47,6 +47,10 @@ FrameStats frame_stats(std::vector<double> frame_seconds, double wall_seconds) {
     return s;
 }
 
+void start_window_system() {
+    render::DesktopPlatform::start_video();
+}
+
 int run_desktop(Game& game, const DesktopRunOptions& options,
                 const std::function<bool()>& open_first_scene) {
     using clock = std::chrono::steady_clock;

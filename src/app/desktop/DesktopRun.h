@@ -24,6 +24,10 @@ struct DesktopRunOptions {
     double stats_after = 1;
 };
 
+// Starts SDL's video ahead of the window (see render::DesktopPlatform::start_video). Throws
+// std::runtime_error.
+void start_window_system();
+
 // Opens the window, lets `open_first_scene` load the first scene (with the window's audio in
 // place) and plays until the end. Returns the exit code.
 int run_desktop(Game& game, const DesktopRunOptions& options,

@@ -21,7 +21,7 @@ namespace render {
 
 using engine::Object;
 
-DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
+void DesktopPlatform::start_video() {
 #ifdef __GLIBC__
     // The software GL driver takes and gives back a window-sized buffer on every frame. By default
     // the C library hands such a block back to the system at once, and every frame pays again
@@ -35,7 +35,10 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
     // gamepads start after it is on screen.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
-    logging::startup_mark("SDL started");
+}
+
+DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
+    start_video();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -42,6 +42,9 @@ class DesktopPlatform : public engine::System {
     // Opens the window and shows the loading frame in it at once, then sets up the renderer, the
     // sound and the gamepads; throws std::runtime_error with the reason when it cannot.
     explicit DesktopPlatform(const WindowOptions& options);
+    // Starts SDL's video (the window's constructor does it when it has not been done): a caller
+    // may do it early, while other work goes on beside it. Throws std::runtime_error.
+    static void start_video();
     ~DesktopPlatform() override;
     DesktopPlatform(const DesktopPlatform&) = delete;
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
