@@ -6,11 +6,11 @@
 
 #include "GarageTestScene.h"
 #include "garage/Profile.h"
-#include "platform/ui/Ui.h"
 #include "garage/StoreHandling.h"
 #include "garage/inapp_back_controller.h"
 #include "garage/nec_selection.h"
 #include "platform/anim/Animator.h"
+#include "platform/ui/Ui.h"
 
 using namespace garage_test;
 
@@ -94,9 +94,8 @@ TEST_F(ProfileTest, ASavedAvatarOutOfRangeShowsAndHighlightsNothing) {
 }
 
 TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) /
-        ("garage_profile_names-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                      ("garage_profile_names-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     for (const std::string& name :
          {std::string(), std::string("Zoë 🚌"), std::string("'); DROP TABLE progress; --"),
