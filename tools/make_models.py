@@ -272,17 +272,17 @@ def car_shape(kind):
             [(-1.4, 0.86), (1.0, 0.86), (0.35, 1.38), (-0.95, 1.4)], (1.35, -1.35), 4.4, 0.88)
 
 
-def car(spec):
-    kind = spec["kind"]
-    paint = spec["paint"]
-    root = Node(spec["name"])
+def car(row):
+    kind = row["kind"]
+    paint = row["paint"]
+    root = Node(row["name"])
     body_at = (0, CAR_WHEEL_RADIUS, 0)
     body = root.add(Node("body", body_at))
     b, lamps = Mesh(), Mesh()
     lower, cabin, wheel_z, length, hw = car_shape(kind)
     extrude(b, lower, hw, paint)
-    if spec.get("stripe"):
-        b.box((0, 0.55, 0), (hw * 2 + 0.02, 0.22, length * 0.7), spec["stripe"])
+    if row.get("stripe"):
+        b.box((0, 0.55, 0), (hw * 2 + 0.02, 0.22, length * 0.7), row["stripe"])
     # The cabin: glass all round, then the roof and pillars in the body's colour.
     extrude(b, cabin, hw - 0.08, GLASS)
     z0, z1 = cabin[0][0], cabin[1][0]
@@ -304,9 +304,9 @@ def car(spec):
         for side in (-1, 1):
             b.panel((side * (hw + 0.005), 0.52, z), (0.86, 0.42), "+x" if side > 0 else "-x",
                     DARK)
-    if spec.get("roof_sign"):
+    if row.get("roof_sign"):
         lamps.box((0, roof_y + 0.2, (rz0 + rz1) / 2), (0.7, 0.22, 0.3), "#fff3b0")
-    if spec.get("lamp_bar"):
+    if row.get("lamp_bar"):
         # The bar's housing; the flashing lamps are objects of the scene the siren switches.
         b.box((0, roof_y + 0.1, (rz0 + rz1) / 2), (1.25, 0.1, 0.36), "#222222")
     body.paint = shifted(b, body_at)
@@ -320,12 +320,12 @@ def car(spec):
     return root
 
 
-def car_snow(spec):
+def car_snow(row):
     """The snow lying on a car of the table in winter: on its roof (round a roof sign or lamp
     bar), its bonnet and its boot. The scene draws it over the car in its own white, as the
     car's paint comes from the scene's tint; a `body` node like the car's carries it."""
-    lower, cabin, _wheel_z, _length, hw = car_shape(spec["kind"])
-    root = Node(car_snow_name(spec["name"]))
+    lower, cabin, _wheel_z, _length, hw = car_shape(row["kind"])
+    root = Node(car_snow_name(row["name"]))
     body = root.add(Node("body", (0, CAR_WHEEL_RADIUS, 0)))
     m = Mesh()
     depth, half = 0.06, hw - 0.1
@@ -343,7 +343,7 @@ def car_snow(spec):
     roof_y = max(y for _z, y in cabin) + 0.065
     rz0, rz1 = cabin[3][0], cabin[2][0]
     spans = [(rz0, rz1)]
-    if spec.get("roof_sign") or spec.get("lamp_bar"):
+    if row.get("roof_sign") or row.get("lamp_bar"):
         mid = (rz0 + rz1) / 2
         spans = [(rz0, mid - 0.22), (mid + 0.22, rz1)]
     for a, b in spans:
@@ -378,18 +378,18 @@ WINTER_COATS = ["#8e3b46", "#2f6f8f", "#a0522d", "#5b6f2f", "#4a5a8a", "#8a7356"
 TIGHTS = "#2b2b33"
 
 
-def person(spec, winter=False):
+def person(row, winter=False):
     """A figure of rigid parts: hips, torso, head, arms from the shoulders, legs from the hips.
     The game swings the limbs about their joints (the walk and the step aboard). `winter`
     dresses it for the snow levels (NAME_winter)."""
-    root = Node(spec["name"] + ("_winter" if winter else ""))
+    root = Node(row["name"] + ("_winter" if winter else ""))
     hips = root.add(Node("hips", (0, HIP, 0)))
-    shirt, trousers, skin = spec["shirt"], spec["trousers"], spec["skin"]
-    coat = spec.get("coat")
+    shirt, trousers, skin = row["shirt"], row["trousers"], row["skin"]
+    coat = row.get("coat")
     if winter and not coat:
-        coat = WINTER_COATS[sum(map(ord, spec["name"])) % len(WINTER_COATS)]
+        coat = WINTER_COATS[sum(map(ord, row["name"])) % len(WINTER_COATS)]
     hips.paint.box((0, 0.04, 0), (0.36, 0.16, 0.22), coat or trousers)
-    if spec.get("skirt"):
+    if row.get("skirt"):
         hips.paint.cone((0, -0.42, 0), 0.28, 0.5, trousers, segments=8, top_radius=0.17)
     torso = hips.add(Node("torso", (0, 0.1, 0)))
     torso.paint.box((0, 0.27, 0), (0.42, 0.56, 0.24), coat or shirt)
@@ -400,15 +400,15 @@ def person(spec, winter=False):
     if winter:
         torso.paint.box((0, 0.585, 0), (0.2, 0.09, 0.2), shirt)  # the scarf
         torso.paint.box((0.06, 0.42, 0.125), (0.08, 0.26, 0.02), shirt)
-    if spec.get("bag"):
-        torso.paint.box((0, 0.3, -0.2), (0.32, 0.4, 0.16), spec["bag"])
+    if row.get("bag"):
+        torso.paint.box((0, 0.3, -0.2), (0.32, 0.4, 0.16), row["bag"])
     head = torso.add(Node("head", (0, 0.66, 0)))
     head.paint.ball((0, 0.13, 0), (0.12, 0.14, 0.13), skin, segments=6, rings=4)
-    head.paint.ball((0, 0.19, -0.02), (0.125, 0.09, 0.13), spec["hair"], segments=6, rings=3)
+    head.paint.ball((0, 0.19, -0.02), (0.125, 0.09, 0.13), row["hair"], segments=6, rings=3)
     head.paint.box((0, 0.14, 0.125), (0.12, 0.03, 0.01), "#2b1d14")  # eyes, facing forward
-    if spec.get("hat"):
-        head.paint.cylinder((0, 0.27, 0), 0.13, 0.12, spec["hat"], segments=8)
-        head.paint.cylinder((0, 0.215, 0.03), 0.17, 0.02, spec["hat"], segments=8)
+    if row.get("hat"):
+        head.paint.cylinder((0, 0.27, 0), 0.13, 0.12, row["hat"], segments=8)
+        head.paint.cylinder((0, 0.215, 0.03), 0.17, 0.02, row["hat"], segments=8)
     elif winter:
         head.paint.ball((0, 0.21, -0.01), (0.135, 0.1, 0.14), shirt, segments=6, rings=3)
         head.paint.ball((0, 0.33, -0.01), (0.045, 0.04, 0.045), "#f2f2f2", segments=5, rings=3)
@@ -419,7 +419,7 @@ def person(spec, winter=False):
     for name, side in (("leg_l", -1), ("leg_r", 1)):
         leg = hips.add(Node(name, (side * 0.1, 0, 0)))
         bare = TIGHTS if winter else skin
-        leg.paint.box((0, -0.43, 0), (0.15, 0.86, 0.17), trousers if not spec.get("skirt")
+        leg.paint.box((0, -0.43, 0), (0.15, 0.86, 0.17), trousers if not row.get("skirt")
                       else bare)
         leg.paint.box((0, -0.88, 0.05), (0.15, 0.08, 0.27), "#2b2b2b")  # the shoe
     return root
@@ -427,27 +427,27 @@ def person(spec, winter=False):
 
 # --- Buildings -------------------------------------------------------------------------------
 
-def building(spec, snow):
+def building(row, snow):
     """A block of flats or offices: storeys of framed windows on every side, a base and a
     cornice, its roof of a kind, and a shop front with an awning on the ground floor (+z, the
     side that faces the street it stands on) when it has one."""
-    w, d = spec["width"], spec["depth"]
-    storeys, sh = spec["storeys"], spec["storey_height"]
-    facade, trim = spec["facade"], spec["trim"]
-    roof_colour = SNOW if snow else spec["roof_colour"]
+    w, d = row["width"], row["depth"]
+    storeys, sh = row["storeys"], row["storey_height"]
+    facade, trim = row["facade"], row["trim"]
+    roof_colour = SNOW if snow else row["roof_colour"]
     top = storeys * sh
-    root = Node(spec["name"] + ("_snow" if snow else ""))
+    root = Node(row["name"] + ("_snow" if snow else ""))
     m = root.paint
     m.panel((0, top, 0), (w, d), "+y", facade)
     m.box((0, 0.4, 0), (w + 0.2, 0.8, d + 0.2), trim, skip=("-y", "+y"))  # the plinth
-    cols = {"x": spec["windows"][0], "z": spec["windows"][1]}
+    cols = {"x": row["windows"][0], "z": row["windows"][1]}
     sides = [("+z", (0, d / 2), w, "x"), ("-z", (0, -d / 2), w, "x"),
              ("+x", (w / 2, 0), d, "z"), ("-x", (-w / 2, 0), d, "z")]
-    shop = spec.get("shop")
+    shop = row.get("shop")
     # Each wall is one face with the building's facade texture (tools/make_textures.py): a bay
     # of it to each window column, a storey to each storey, so the walls cost the software
     # renderer a few triangles and the windows differ from bay to bay and block to block.
-    root.texture = "textures/facade_%s.png" % spec["name"]
+    root.texture = "textures/facade_%s.png" % row["name"]
     for facing, (ox, oz), span, along in sides:
         step = span / cols[along]
         right = {"+z": 1, "-z": -1, "+x": -1, "-x": 1}[facing]  # seen from outside
@@ -484,7 +484,7 @@ def building(spec, snow):
         m.face([(w * 0.42, ay - 0.6, d / 2 + 1.4), (w * 0.42, ay, d / 2),
                 (-w * 0.42, ay, d / 2), (-w * 0.42, ay - 0.6, d / 2 + 1.4)], shop)
         root.lamp.box((0, ay + 0.45, d / 2 + 0.06), (w * 0.5, 0.5, 0.06), "#fff3c4")
-    roof = spec["roof"]
+    roof = row["roof"]
     if roof in ("flat", "parapet", "tank"):
         m.box((0, top + 0.05, 0), (w - 0.2, 0.1, d - 0.2), roof_colour, skip=("-y",))
         if roof != "flat":
@@ -685,15 +685,15 @@ def all_models():
             raise SystemExit("make_models.py: no body for bus model %r" % name)
         out.append((name, bus(name)))
     table = read_table("models.json")
-    for spec in table["cars"]:
-        out.append((spec["name"], car(spec)))
-        out.append((car_snow_name(spec["name"]), car_snow(spec)))
-    for spec in table["people"]:
-        out.append((spec["name"], person(spec)))
-        out.append((spec["name"] + "_winter", person(spec, winter=True)))
-    for spec in table["buildings"]:
+    for row in table["cars"]:
+        out.append((row["name"], car(row)))
+        out.append((car_snow_name(row["name"]), car_snow(row)))
+    for row in table["people"]:
+        out.append((row["name"], person(row)))
+        out.append((row["name"] + "_winter", person(row, winter=True)))
+    for row in table["buildings"]:
         for snow in (False, True):
-            root = building(spec, snow)
+            root = building(row, snow)
             out.append((root.name, root))
     for make in FURNITURE:
         root = make()

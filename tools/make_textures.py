@@ -46,11 +46,11 @@ def shade(c, k):
     return tuple(max(0, min(255, round(x * k))) for x in c)
 
 
-def facade(spec):
+def facade(row):
     """The RGBA rows of one building's texture, top row first."""
-    rng = random.Random(spec["name"])
-    wall, trim = rgb(spec["facade"]), rgb(spec["trim"])
-    glass = rgb(GLASS_TINTS[sum(map(ord, spec["name"])) % len(GLASS_TINTS)])
+    rng = random.Random(row["name"])
+    wall, trim = rgb(row["facade"]), rgb(row["trim"])
+    glass = rgb(GLASS_TINTS[sum(map(ord, row["name"])) % len(GLASS_TINTS)])
     brick = rng.random() < 0.5
     bars = rng.choice(["none", "mullion", "cross", "transom"])
     width, height = BAYS * CELL, STOREYS * CELL
@@ -112,9 +112,9 @@ def main():
         buildings = json.load(f)["buildings"]
     folder = os.path.join(args.out, "textures")
     os.makedirs(folder, exist_ok=True)
-    for spec in buildings:
-        width, height, rows = facade(spec)
-        path = os.path.join(folder, "facade_%s.png" % spec["name"])
+    for row in buildings:
+        width, height, rows = facade(row)
+        path = os.path.join(folder, "facade_%s.png" % row["name"])
         with open(path, "wb") as f:
             f.write(png(width, rows, height))
         print("wrote", os.path.relpath(path, args.out))

@@ -48,16 +48,16 @@ struct ObjectBuilder {
         return true;
     }
 
-    std::unique_ptr<Object> make(const json& spec, const std::string& parent_path, int depth = 1) {
-        if (!spec.is_object()) {
+    std::unique_ptr<Object> make(const json& desc, const std::string& parent_path, int depth = 1) {
+        if (!desc.is_object()) {
             error(parent_path, "an object must be {\"name\": ...}");
             return nullptr;
         }
         std::string name;
-        const auto named = spec.find("name");
-        const bool text = named != spec.end() && named->is_string();
+        const auto named = desc.find("name");
+        const bool text = named != desc.end() && named->is_string();
         if (text) name = named->get<std::string>();
-        if (named != spec.end() && !text)
+        if (named != desc.end() && !text)
             error(parent_path,
                   "an object name must be a text, found " + named->dump().substr(0, 40));
         else if (name.empty())
@@ -71,7 +71,7 @@ struct ObjectBuilder {
         }
         std::string path = parent_path + "/" + name;
         auto obj = std::make_unique<Object>(name);
-        for (auto& [key, value] : spec.items()) {
+        for (auto& [key, value] : desc.items()) {
             if (key == "name" || key == "components" || key == "children") continue;
             if (key == "tag") {
                 if (value.is_string())
@@ -105,8 +105,8 @@ struct ObjectBuilder {
                 error(path, "unknown object entry \"" + key + "\"");
             }
         }
-        if (spec.contains("components")) {
-            const json& comps = spec["components"];
+        if (desc.contains("components")) {
+            const json& comps = desc["components"];
             if (!comps.is_array())
                 error(path, "components must be a list");
             else
@@ -132,8 +132,8 @@ struct ObjectBuilder {
                     pending.push_back({raw, &c});
                 }
         }
-        if (spec.contains("children")) {
-            const json& kids = spec["children"];
+        if (desc.contains("children")) {
+            const json& kids = desc["children"];
             if (!kids.is_array())
                 error(path, "children must be a list");
             else
@@ -202,8 +202,8 @@ BuildResult build_objects(const ParsedScene& data, const Registry& registry,
         if (!j["objects"].is_array())
             b.error("/", "objects must be a list");
         else
-            for (auto& spec : j["objects"])
-                if (auto o = b.make(spec, "")) out.roots.push_back(std::move(o));
+            for (auto& desc : j["objects"])
+                if (auto o = b.make(desc, "")) out.roots.push_back(std::move(o));
     }
     b.load_fields();
     return out;
