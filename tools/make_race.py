@@ -24,7 +24,7 @@ import make_ui_pictures
 import promo_kit
 from make_levels import (ACCENT, BAD, GOOD, PANEL, PRIMARY, WHITE, box_collider, button, centered,
                          image, label, node, num, panel, rect, shape, vec)
-from scene_kit import (CONTENT, bind, bus_records, confetti, read_data, scene_index, text,
+from scene_kit import (BACKDROP, CONTENT, bind, bus_records, confetti, read_data, scene_index, text,
                        write_json)
 
 GENERATED = (
@@ -497,7 +497,7 @@ def opponent_panel():
     card = lambda name, x, kids, tag=None: node(name, [centered(x, 0.47, 340, 400),
                                                       image("#1b3358")], kids, tag=tag)
     return node("Opponent", [{"class": "Canvas", "sort_order": 3}], [
-        node("OpponentPanel", [rect((0, 0), (1, 1)), image("#0f1d33"), search], [
+        node("OpponentPanel", [rect((0, 0), (1, 1)), image(BACKDROP), search], [
             label("title", "ONLINE RACE", centered(0.5, 0.9, 700, 70), 50, ACCENT),
             label("subtitle", "Finding an opponent...", centered(0.5, 0.82, 700, 40), 26, MUTED),
             card("You", 0.25, faces + [
@@ -605,7 +605,7 @@ def interface(reward):
         lv.with_icon(button("home", "Home", centered(0.5, 0.09, 300, 52), [g("home_btn_pressed")],
                             BAD), "icon_home.png", 36),
     ], [lv.RESULT_SOUND_WIN])
-    loading = panel("loading_panel", full, "#0f1d33", [
+    loading = panel("loading_panel", full, BACKDROP, [
         label("title", "LOADING", centered(0.5, 0.55, 600, 80), 56, ACCENT),
         node("bar_back", [centered(0.5, 0.4, 700, 24), image("#132744")], [
             node("bar", [rect((0, 0), (1, 1), (3, 3), (-3, -3)),

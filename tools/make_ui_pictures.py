@@ -24,7 +24,7 @@ import os
 import make_icon
 import make_models
 from make_icon import png
-from scene_kit import CONTENT, bus_records
+from scene_kit import ACCENT, BACKDROP, CONTENT, bus_records
 
 SS = 3  # samples per pixel along each axis (the bus pictures take fewer: they are larger)
 
@@ -485,8 +485,8 @@ def bus_picture(kind):
 # navy (the startup scene's background), the name in the title's orange ------------------------
 
 LOADING_W, LOADING_H = 480, 240
-LOADING_BACK = "#0f1d33"
-LOADING_NAME = "#f5a623"
+LOADING_BACK = BACKDROP
+LOADING_NAME = ACCENT
 # Each letter as strokes in a unit box (x right, y down).
 LETTERS = {
     "Z": [(0, 0, 1, 0), (1, 0, 0, 1), (0, 1, 1, 1)],

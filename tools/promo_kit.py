@@ -1,7 +1,7 @@
 """The cross-promotion strip, the share button, the revive panel and the interstitial marks that
 the menu and level generators put into their scenes, from content/data/promotion.json."""
 
-from scene_kit import bind, read_data, text
+from scene_kit import ACCENT, bind, read_data, text
 
 TILE_W, TILE_H = 260, 84      # one game tile, reference pixels
 TITLE_H = 30
@@ -9,7 +9,6 @@ STRIP_W, STRIP_H = TILE_W + 20, TILE_H + TITLE_H + 24
 PANEL = "#1b3358"
 MUTED = "#b8c7dd"
 WHITE = "#ffffff"
-ACCENT = "#f5a623"
 GOOD = "#27ae60"
 
 

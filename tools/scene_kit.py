@@ -54,6 +54,10 @@ def write_json(folder, name, data):
 
 
 WHITE = "#ffffff"
+# The front end's navy (the start screen's and the menu's backdrop, the window's loading frame)
+# and the orange of its titles.
+BACKDROP = "#0f1d33"
+ACCENT = "#f5a623"
 
 
 def text(value, size=28, color=WHITE, align="center"):
