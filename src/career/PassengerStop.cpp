@@ -22,6 +22,10 @@ void PassengerStop::on_trigger_enter(engine::Object& other) {
     }
     freeze(engine::engine().find_with_tag("Player"), false);
     open_doors(engine::engine().find_with_tag("Player"), false);
+    // The bus drives on to the next stop: its on-screen controls come back with it (hidden since
+    // the bus halted here, they would otherwise wait for the next boarding, and a phone player
+    // could not drive there).
+    show_controls(saved_mode(), true);
     route->set_all_picksupPoints();
 }
 
