@@ -677,6 +677,35 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         EXPECT_GT(pixel(160 - 47, 90)[0], pixel(160 - 47, 60)[0] + 40);  // its red
     }
+    {
+        // Facing a building's wall from across the street: its texture shows windows on the
+        // wall (dark glass, light render), where the bare model would be one white face.
+        make(json::array(
+                 {{{"name", "cam"},
+                   {"position", {0, 6, 22}},
+                   {"rotation", {0, 180, 0}},
+                   {"components", json::array({{{"class", "Camera"}, {"background", "#000000"}}})}},
+                  {{"name", "sun"},
+                   {"rotation", {30, 180, 0}},
+                   {"components", json::array({{{"class", "Light"}, {"ambient", "#606060"}}})}},
+                  {{"name", "block"},
+                   {"components", json::array({{{"class", "Shape"},
+                                                {"kind", "model"},
+                                                {"model", "models/building_0.gltf"}}})}}}),
+             nullptr, true);
+        render::Renderer renderer(std::string(ZORVANE_CONTENT_DIR) + "/fonts", gles);
+        renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+        // Above the shop front: the warm render and the bluish glass of its windows.
+        std::vector<unsigned char> p(120 * 60 * 4);
+        glReadPixels(100, 75, 120, 60, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+        int glass = 0, render = 0;
+        for (size_t i = 0; i < p.size(); i += 4) {
+            glass += p[i + 2] > p[i] + 15;
+            render += p[i] > p[i + 2] + 15;
+        }
+        EXPECT_GT(glass, 300);
+        EXPECT_GT(render, 1000);
+    }
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
