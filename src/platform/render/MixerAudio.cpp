@@ -1,5 +1,11 @@
 #include "MixerAudio.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -78,6 +84,11 @@ MixerAudio::~MixerAudio() {
 }
 
 void MixerAudio::make_clips() {
+#ifdef __linux__
+    // Making a clip gives way to the frames: the first frames of a scene already keep every
+    // core busy, and a sound may well start a little later.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock lock(making_mutex_);
     for (;;) {
         making_changed_.wait(lock, [&] { return stop_making_ || !to_make_.empty(); });
