@@ -724,10 +724,11 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
         button("play", "PLAY", centered(0.5, 0.12, 260, 80),
                [bind("/Starter", "GameStarter", "callPanelShow")], GOOD),
     ])
-    call_panel = panel("CallPanel", centered(0.5, 0.75, 620, 140), PANEL, [
+    # Under the drop-off line and clear of the driving panel's boxes (a result panel hides it).
+    call_panel = panel("CallPanel", centered(0.5, 0.58, 700, 130), PANEL, [
         label("message", "New passengers are calling! Follow the beacon.",
-              centered(0.5, 0.65, 600, 50), 26),
-        button("ok", "OK", centered(0.5, 0.25, 160, 50), [bind("/CallPanel", "ShowHide", "hide")]),
+              centered(0.5, 0.68, 680, 44), 24),
+        button("ok", "OK", centered(0.5, 0.26, 160, 48), [bind("/CallPanel", "ShowHide", "hide")]),
     ], [{"class": "Canvas", "sort_order": 2}, {"class": "ShowHide", "target": "."}], active=False)
     sound = node("InterfaceSound", [dict({"class": "interactiveSound", "Click_sound": "click",
                                           "crash_sound": "crash", "female_sound": "cry_female",

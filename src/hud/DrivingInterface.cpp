@@ -236,6 +236,12 @@ void DrivingInterface::music_off() {
     set_shown(starter->PlayerBGMusic[static_cast<size_t>(bus)], false);
 }
 
+// The call for the next passengers means nothing once the level is decided; left up, it stood over
+// the result panel of a level that ends at a depot.
+void DrivingInterface::hide_call_panel() {
+    if (GameStarter* starter = GameStarter::instance.get()) set_shown(starter->callPanel, false);
+}
+
 void DrivingInterface::fail_game() {
     send_mode_event(modes::Moment::failure);
     GameManager1::is_start_game = false;
@@ -246,6 +252,7 @@ void DrivingInterface::fail_game() {
     engine::Object* bus = engine::engine().find_with_tag("Player");
     if (!bus) return;
     bus->set_active(false);
+    hide_call_panel();
     set_shown(fail_panel, true);
 }
 
@@ -257,6 +264,7 @@ void DrivingInterface::Win_game() {
     if (!bus) return;
     bus->set_active(false);
     set_shown(ingame_panel, false);
+    hide_call_panel();
     set_shown(level_success, true);
     if (engine::Text* t = coins_txt.get()) t->text = std::to_string(level_reward());
     once = false;

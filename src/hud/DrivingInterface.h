@@ -166,6 +166,7 @@ class DrivingInterface : public LevelPanels {
     void send_mode_event(modes::Moment moment);
     static void send_event(const std::string& key, const char* saved_key);
     void music_off();
+    void hide_call_panel();
     void load_menu_now();
     void show_bus_sounds(bool on);
     std::optional<std::int32_t> reward_level() const override;

@@ -51,15 +51,19 @@ std::vector<LevelHud> level_huds() {
             "run 1",
             "press /Start/StartPanel/play",
             "run 1"};
-        // The pick-up and drop-off line, shown as at a stop (parking levels have none).
-        if (std::string(scene) != "Parking") lines.push_back("show /UI/ingame_panel/Message");
+        // The pick-up and drop-off line and the call for the next passengers, shown as after a
+        // drop-off (parking levels have neither).
+        if (std::string(scene) != "Parking") {
+            lines.push_back("show /UI/ingame_panel/Message");
+            lines.push_back("show /CallPanel");
+        }
         return lines;
     };
     return {
         {"career", level("1", "level_no", "career", 1),
-         joined(joined(panel, kControls("/Controls")), {"/Banner"}), p + "pause"},
+         joined(joined(panel, kControls("/Controls")), {"/Banner", "/CallPanel"}), p + "pause"},
         {"snow", level("3", "snow_level", "snow", 1),
-         joined(joined(panel, kControls("/Controls")), {"/Banner"}), p + "pause"},
+         joined(joined(panel, kControls("/Controls")), {"/Banner", "/CallPanel"}), p + "pause"},
         {"parking", level("4", "parking_level", "Parking", 11),
          joined(joined(panel, kControls("/Controls")),
                 {"/Banner/label", "/parking_level_11/BackInHint/hint"}),
