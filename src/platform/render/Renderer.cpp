@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <future>
 #include <limits>
 #include <random>
 
@@ -675,14 +676,52 @@ unsigned Renderer::world_program(int options) {
     return p;
 }
 
+void Renderer::read_new_models() {
+    std::vector<std::string> paths;
+    for (const ShapeAt& at : shapes_) {
+        const engine::Shape* shape = at.shape;
+        if (shape->shape_kind() != engine::ShapeKind::model || models_.count(shape->model) ||
+            read_ahead_.count(shape->model) ||
+            std::find(paths.begin(), paths.end(), shape->model) != paths.end())
+            continue;
+        paths.push_back(shape->model);
+    }
+    if (paths.size() < 2) return;  // one model is read where it is first drawn
+    // A new scene brings many models at once: half of them are read on a second thread while
+    // this one reads the other half (the parse of the files, not the upload, is most of it).
+    const engine::ContentSource* source = engine::engine().content().source();
+    if (!source) return;
+    auto read = [source](const std::vector<std::string>& some) {
+        std::vector<ReadModel> out;
+        for (const std::string& path : some) {
+            ReadModel r;
+            r.mesh = model::read_model(*source, path, r.error);
+            out.push_back(std::move(r));
+        }
+        return out;
+    };
+    const auto middle = paths.begin() + static_cast<std::ptrdiff_t>(paths.size() / 2);
+    std::vector<std::string> first(paths.begin(), middle), second(middle, paths.end());
+    auto beside = std::async(std::launch::async, read, second);
+    std::vector<ReadModel> here = read(first);
+    std::vector<ReadModel> there = beside.get();
+    for (size_t i = 0; i < first.size(); ++i) read_ahead_[first[i]] = std::move(here[i]);
+    for (size_t i = 0; i < second.size(); ++i) read_ahead_[second[i]] = std::move(there[i]);
+}
+
 const Renderer::ModelMesh* Renderer::model_mesh(const std::string& path) {
     auto found = models_.find(path);
     if (found != models_.end()) return found->second.loaded ? &found->second : nullptr;
     ModelMesh& entry = models_[path];
-    const engine::ContentSource* source = engine::engine().content().source();
     std::string error = "no content files to read it from";
     std::optional<model::ModelMesh> data;
-    if (source) data = model::read_model(*source, path, error);
+    if (auto ahead = read_ahead_.find(path); ahead != read_ahead_.end()) {
+        data = std::move(ahead->second.mesh);
+        error = std::move(ahead->second.error);
+        read_ahead_.erase(ahead);
+    } else if (const engine::ContentSource* source = engine::engine().content().source()) {
+        data = model::read_model(*source, path, error);
+    }
     if (!data) {
         logging::warn("model \"", path, "\" is drawn as a box: ", error);
         return nullptr;
@@ -1161,6 +1200,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
               [](const LampAt& a, const LampAt& b) { return a.distance < b.distance; });
     if (lamps_.size() > 4) lamps_.resize(4);
 
+    read_new_models();
     std::vector<Draw>& draws = draws_;
     draws.clear();
     const Mesh* box = &meshes_[static_cast<int>(engine::ShapeKind::box)];

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -95,6 +96,14 @@ class Renderer {
     // The model at a content path, read and uploaded on first use; null when it is missing or
     // broken (logged once).
     const ModelMesh* model_mesh(const std::string& path);
+    // Reads the files of the models this frame draws for the first time, two at a time, for
+    // model_mesh to upload.
+    void read_new_models();
+    struct ReadModel {
+        std::optional<model::ModelMesh> mesh;
+        std::string error;
+    };
+    std::map<std::string, ReadModel> read_ahead_;
     struct TextTexture {
         unsigned texture = 0;  // the inked part only; none when nothing is inked
         int w = 0, h = 0;      // the whole label, for placing it
