@@ -579,13 +579,10 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
         ui_uniforms_[k] = {loc(p, "u_rect"), loc(p, "u_draw"), loc(p, "u_color"),
                            loc(p, "u_radius")};
     }
-    snow_program_ = link(kProgramSnow, gles);
     ground_shadow_program_ = link(kProgramGroundShadow, gles);
-    shadow_program_ = link(kProgramShadowDepth, gles);
     sky_program_ = link(kProgramSky, gles);
     gles_ = gles;
     glGenBuffers(1, &instance_vbo_);
-    particle_program_ = link(kProgramParticles, gles);
     glGenVertexArrays(1, &particle_vao_);
     glBindVertexArray(particle_vao_);
     glGenBuffers(1, &particle_vbo_);
@@ -1447,6 +1444,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo_);
         glViewport(0, 0, kShadowSize, kShadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
+        // The snow, the shadow map and the particles are built when a scene first needs them.
+        if (!shadow_program_) shadow_program_ = link(kProgramShadowDepth, gles_);
         glUseProgram(shadow_program_);
         glUniformMatrix4fv(loc(shadow_program_, "u_light_view_proj"), 1, GL_FALSE,
                            light_view_proj.m);
@@ -1617,6 +1616,7 @@ void Renderer::draw_particles(const Mat4& view_proj, const Vec3& eye, float pixe
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    if (!particle_program_) particle_program_ = link(kProgramParticles, gles_);
     glUseProgram(particle_program_);
     glUniformMatrix4fv(loc(particle_program_, "u_view_proj"), 1, GL_FALSE, view_proj.m);
     glUniform3f(loc(particle_program_, "u_eye"), eye.x, eye.y, eye.z);
@@ -1633,6 +1633,7 @@ void Renderer::draw_particles(const Mat4& view_proj, const Vec3& eye, float pixe
 void Renderer::draw_snow(const float* view_proj, const Vec3& eye, float seconds) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (!snow_program_) snow_program_ = link(kProgramSnow, gles_);
     glUseProgram(snow_program_);
     glUniformMatrix4fv(loc(snow_program_, "u_view_proj"), 1, GL_FALSE, view_proj);
     glUniform3f(loc(snow_program_, "u_eye"), eye.x, eye.y, eye.z);
