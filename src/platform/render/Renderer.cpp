@@ -1488,6 +1488,8 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     // textured variant for the runs with a texture and, where `vertex_fog` allows, to its
     // variant with the fog per vertex for the runs small against the fog.
     const int base_options = mapped ? kWorldShadows : 0;
+    // The lamps in view, as the lamp programs take them.
+    float place[16] = {}, colour[16] = {}, aim[12] = {};
     auto draw_segments = [&](size_t from, size_t to, int options, bool vertex_fog) {
         auto options_of = [&](const Draw& d) {
             return options | (d.texture ? kWorldTextured : 0) |
@@ -1499,6 +1501,12 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             while (end < to && options_of(draws[order_[end]]) == want) ++end;
             const unsigned p = world_program(want);
             set_up(p);
+            if (want & kWorldLamps) {
+                glUniform1i(loc(p, "u_lamp_count"), static_cast<int>(lamps_.size()));
+                glUniform4fv(loc(p, "u_lamp_place"), 4, place);
+                glUniform4fv(loc(p, "u_lamp_color"), 4, colour);
+                glUniform3fv(loc(p, "u_lamp_dir"), 4, aim);
+            }
             draw_runs(k, end, true, loc(p, "u_material"));
             k = end;
         }
@@ -1506,7 +1514,6 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     if (lit_from < opaque) {
         // What the lamps reach, with the per-pixel lamp lighting (made the first time it is
         // needed); then the rest without it.
-        float place[16] = {}, colour[16] = {}, aim[12] = {};
         for (size_t i = 0; i < lamps_.size(); ++i) {
             const LampAt& l = lamps_[i];
             float range = l.lamp->range;
@@ -1520,14 +1527,6 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
             std::copy(c, c + 4, colour + i * 4);
             float a[3] = {l.forward.x, l.forward.y, l.forward.z};
             std::copy(a, a + 3, aim + i * 3);
-        }
-        for (int textured : {0, kWorldTextured}) {
-            const unsigned p = world_program(kWorldLamps | (mapped ? kWorldShadows : 0) | textured);
-            glUseProgram(p);
-            glUniform1i(loc(p, "u_lamp_count"), static_cast<int>(lamps_.size()));
-            glUniform4fv(loc(p, "u_lamp_place"), 4, place);
-            glUniform4fv(loc(p, "u_lamp_color"), 4, colour);
-            glUniform3fv(loc(p, "u_lamp_dir"), 4, aim);
         }
         draw_segments(lit_from, opaque, kWorldLamps | (mapped ? kWorldShadows : 0), false);
     }
