@@ -296,6 +296,30 @@ TEST_F(EngineTest, FindWithTagFollowsEveryChangeOfTheTree) {
     EXPECT_EQ(eng_->find_with_tag("AI"), a1);
 }
 
+// The objects with a class of component are kept between asks: every change of the tree or of
+// the components shows, and a list handed out stays where it is while other classes are asked for.
+TEST_F(EngineTest, ObjectsWithAClassFollowTheTreeAndStayPut) {
+    make(json::array(
+        {obj("a"), obj("b", {{"children", json::array({obj("b1")})}}), {{"name", "bare"}}}));
+    Scene& sc = eng_->scene();
+    Object *a = sc.find("/a"), *b1 = sc.find("/b/b1"), *bare = sc.find("/bare");
+    const std::vector<Object*>& probes = sc.objects_with<Probe>();
+    EXPECT_EQ(probes, (std::vector<Object*>{a, sc.find("/b"), b1}));
+    EXPECT_TRUE(sc.objects_with<Canvas>().empty());
+    EXPECT_TRUE(sc.objects_with<Button>().empty());
+    EXPECT_TRUE(sc.objects_with<Image>().empty());
+    EXPECT_TRUE(sc.objects_with<Text>().empty());
+    EXPECT_TRUE(sc.objects_with<Mask>().empty());
+    EXPECT_EQ(&sc.objects_with<Probe>(), &probes);
+    EXPECT_EQ(probes.size(), 3u);
+    b1->set_parent(bare);  // now after a and b in tree order, still listed
+    bare->add_component<Probe>();
+    EXPECT_EQ(sc.objects_with<Probe>(), (std::vector<Object*>{a, sc.find("/b"), bare, b1}));
+    eng_->destroy(a);
+    run(1.0 / 60);
+    EXPECT_EQ(sc.objects_with<Probe>(), (std::vector<Object*>{sc.find("/b"), bare, b1}));
+}
+
 // World poses are remembered until the object or an ancestor moves.
 TEST_F(EngineTest, WorldPosesFollowEveryMoveAbove) {
     make(json::array(

@@ -2,6 +2,7 @@
 // A loaded scene: its root objects, its name and its build index (-1 for test scenes and for
 // the empty scene the engine starts with).
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,7 +66,8 @@ class Scene {
     // before the roots: objects still reach it while the roots are taken down.
     mutable std::vector<std::pair<std::string, Object*>> tag_lookups_;
     unsigned long long shape_version_ = 0;
-    mutable std::vector<KeptObjects> kept_objects_;
+    // A deque: asking for a new class must not move the lists handed out for the others.
+    mutable std::deque<KeptObjects> kept_objects_;
     std::vector<std::unique_ptr<Object>> roots_;
 };
 
