@@ -188,3 +188,23 @@ TEST_F(Looks, TheSnowOnACarLeansWithItsBody) {
     EXPECT_EQ(snow->pose("body").turn.z, pose("body").turn.z);
     EXPECT_EQ(snow->pose("body").turn.x, pose("body").turn.x);
 }
+
+// The looks write their poses when someone reads them: through the reflected field (scripts,
+// the inspector) as well as through the shape.
+TEST_F(Looks, PosesReadThroughTheFieldShowTheLatestFrame) {
+    auto& looks = *open("VehicleLooks", "models/car_saloon.gltf").get_component<VehicleLooks>();
+    move(0.5, 10, 0.5f);
+    const FieldInfo* field = shape_->class_info()->fields.find("poses");
+    ASSERT_NE(field, nullptr);
+    auto read = [&](const char* node) -> const ModelPose* {
+        for (const ModelPose& p : *static_cast<std::vector<ModelPose>*>(field->access(shape_)))
+            if (p.node == node) return &p;
+        return nullptr;
+    };
+    ASSERT_NE(read("wheel_fl"), nullptr);
+    EXPECT_FLOAT_EQ(read("wheel_fl")->turn.x, looks.wheel_turn);
+    EXPECT_FLOAT_EQ(read("wheel_fl")->turn.y, looks.steer_angle);
+    move(0.1, 10, 0.5f);
+    EXPECT_FLOAT_EQ(read("wheel_fl")->turn.x, looks.wheel_turn);
+    EXPECT_FLOAT_EQ(read("body")->turn.z, looks.roll);
+}

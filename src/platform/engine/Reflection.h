@@ -542,6 +542,15 @@ class ClassBuilder {
                                        }});
         return *this;
     }
+    // A field reached through `get`, which may bring it up to date before it is read or written.
+    template <typename M>
+    ClassBuilder& field(const char* name, M& (*get)(T&)) {
+        info_.fields.fields.push_back({name, type_of<M>(), [get](void* o) -> void* {
+                                           return &get(
+                                               *static_cast<T*>(static_cast<Component*>(o)));
+                                       }});
+        return *this;
+    }
     // A class-wide value (one per process).
     template <typename M>
     ClassBuilder& global(const char* name, M* value) {

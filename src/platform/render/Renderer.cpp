@@ -1302,7 +1302,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         }
         // A model in its pieces: the nodes its poses move, lamps lit, hidden nodes left out.
         poses_.clear();
-        for (const auto& p : shape->poses)
+        for (const auto& p : shape->current_poses())
             poses_.push_back({mm->nodes.find_node(p.node), p.move, Quat::euler(p.turn), p.shown});
         model::pose_runs(mm->nodes, poses_, runs_);
         for (const auto& run : runs_) {

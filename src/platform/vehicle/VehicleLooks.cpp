@@ -41,7 +41,7 @@ void VehicleLooks::on_frame() {
     // The game's clock: a paused game holds every pose where it is.
     float dt = engine().delta_time();
     if (dt <= 0) {
-        if (shape) write_poses(*shape);
+        owe_poses(shape);
         return;
     }
     Object& o = object();
@@ -101,12 +101,24 @@ void VehicleLooks::on_frame() {
     indicator = wants;
     blink_ += dt;
     indicator_lit = indicator != 0 && std::fmod(blink_, 0.8f) < 0.4f;
-    if (shape) write_poses(*shape);
+    owe_poses(shape);
 }
 
-void VehicleLooks::write_poses(Shape& shape) {
+void VehicleLooks::owe_poses(Shape* shape) {
+    if (!shape) return;
+    shape->owe_poses(*this, [](Component& looks, Shape& s) {
+        static_cast<VehicleLooks&>(looks).write_poses(s);
+    });
+    // The snow on top leans with the body.
+    if (Shape* over = cover.get(); over && over != shape)
+        over->owe_poses(*this, [](Component& looks, Shape& s) {
+            const auto& self = static_cast<VehicleLooks&>(looks);
+            s.pose("body").turn = {self.pitch, 0, self.roll};
+        });
+}
+
+void VehicleLooks::write_poses(Shape& shape) const {
     shape.pose("body").turn = {pitch, 0, roll};
-    if (Shape* over = cover.get()) over->pose("body").turn = {pitch, 0, roll};
     for (int k = 0; k < 4; ++k)
         shape.pose(kWheels[k]).turn = {wheel_turn, k < 2 ? steer_angle : 0, 0};
     float open = door_share * door_share * (3 - 2 * door_share);

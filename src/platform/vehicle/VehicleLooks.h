@@ -47,7 +47,11 @@ class VehicleLooks : public Component {
 
   private:
     Shape* find_model();
-    void write_poses(Shape& shape);
+    // Only the poses, from what the looks show: it runs when someone reads them, so everything
+    // readable is worked out in on_frame.
+    void write_poses(Shape& shape) const;
+    // Tells the model (and the snow cover) that their poses follow from what the looks show now.
+    void owe_poses(Shape* shape);
 
     Vec3 last_position_;
     Vec3 last_forward_;

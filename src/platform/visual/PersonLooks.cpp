@@ -39,20 +39,27 @@ void PersonLooks::on_frame() {
                              0.0f, 1.0f);
     Shape* shape = find_model();
     if (!shape) return;
+    carrying = false;
+    for (const ObjRef& held : carried)
+        if (const Object* o = held.get(); o && o->active_in_hierarchy()) carrying = true;
+    shape->owe_poses(*this, &PersonLooks::poses_of);
+}
 
+void PersonLooks::poses_of(Component& looks, Shape& shape) {
+    static_cast<PersonLooks&>(looks).write_poses(shape);
+}
+
+void PersonLooks::write_poses(Shape& shape) const {
     float s = std::sin(6.2831853f * phase) * amplitude_;
     float b = board_share * board_share * (3 - 2 * board_share);
     float walk = 1 - b;
     // Negative turns about x swing a limb forward.
-    shape->pose("leg_l").turn = {-leg_swing * s * walk - 55 * b, 0, 0};
-    shape->pose("leg_r").turn = {leg_swing * s * walk + 8 * b, 0, 0};
-    shape->pose("arm_l").turn = {arm_swing * s * walk - 35 * b, 0, 0};
-    carrying = false;
-    for (const ObjRef& held : carried)
-        if (const Object* o = held.get(); o && o->active_in_hierarchy()) carrying = true;
-    shape->pose("arm_r").turn = {carrying ? 0.0f : -arm_swing * s * walk - 35 * b, 0, 0};
-    shape->pose("torso").turn = {-10 * b, 4 * s * walk, 0};
-    shape->pose("hips").move = {0, 0.035f * std::fabs(s) * walk + 0.12f * b, 0.1f * b};
+    shape.pose("leg_l").turn = {-leg_swing * s * walk - 55 * b, 0, 0};
+    shape.pose("leg_r").turn = {leg_swing * s * walk + 8 * b, 0, 0};
+    shape.pose("arm_l").turn = {arm_swing * s * walk - 35 * b, 0, 0};
+    shape.pose("arm_r").turn = {carrying ? 0.0f : -arm_swing * s * walk - 35 * b, 0, 0};
+    shape.pose("torso").turn = {-10 * b, 4 * s * walk, 0};
+    shape.pose("hips").move = {0, 0.035f * std::fabs(s) * walk + 0.12f * b, 0.1f * b};
 }
 
 void PersonLooks::reflect(ClassBuilder<PersonLooks>& c) {

@@ -37,6 +37,10 @@ class PersonLooks : public Component {
 
   private:
     Shape* find_model();
+    // Only the poses, from what the looks show: it runs when someone reads them, so everything
+    // readable (`carrying` too) is worked out in on_frame.
+    void write_poses(Shape& shape) const;
+    static void poses_of(Component& looks, Shape& shape);
 
     Vec3 last_position_;
     bool have_last_ = false;

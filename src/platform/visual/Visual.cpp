@@ -17,7 +17,27 @@ void ModelPose::reflect(RecordBuilder<ModelPose>& r) {
         .field("shown", &ModelPose::shown);
 }
 
+void Shape::owe_poses(Component& looks, void (*write)(Component&, Shape&)) {
+    if (owed_by_.get() != &looks) owed_by_ = &looks;
+    owed_write_ = write;
+}
+
+void Shape::settle_poses() const {
+    if (!owed_write_) return;
+    auto write = owed_write_;
+    owed_write_ = nullptr;
+    // The poses are a view of what the looks show: writing them changes nothing a reader could
+    // tell from the shape itself.
+    if (Component* looks = owed_by_.get()) write(*looks, const_cast<Shape&>(*this));
+}
+
+const std::vector<ModelPose>& Shape::current_poses() const {
+    settle_poses();
+    return poses;
+}
+
 ModelPose& Shape::pose(const std::string& node) {
+    settle_poses();
     if (next_pose_ < poses.size() && poses[next_pose_].node == node) return poses[next_pose_++];
     for (std::size_t i = 0; i < poses.size(); ++i)
         if (poses[i].node == node) {
@@ -45,7 +65,11 @@ void Shape::reflect(ClassBuilder<Shape>& c) {
         .field("offset", &Shape::offset)
         .field("color", &Shape::color)
         .field("material", &Shape::material)
-        .field("poses", &Shape::poses);
+        .field(
+            "poses", +[](Shape& s) -> std::vector<ModelPose>& {
+                s.settle_poses();
+                return s.poses;
+            });
 }
 
 void Light::reflect(ClassBuilder<Light>& c) {

@@ -67,6 +67,14 @@ class Shape : public Component {
 
     // The pose of a node, added (as authored) when there is none yet.
     ModelPose& pose(const std::string& node);
+    // Every pose, with what the looks owe written first (what the renderer draws).
+    const std::vector<ModelPose>& current_poses() const;
+
+    // The looks that move a model's nodes say every frame that its poses follow from what they
+    // show now; `write` writes them the first time they are read after that (by the renderer,
+    // a script, the inspector, `pose`), so a frame nobody draws costs no posing. The same values
+    // as writing them every frame: they depend only on what the looks show.
+    void owe_poses(Component& looks, void (*write)(Component& looks, Shape& shape));
 
     ShapeKind shape_kind() const { return kind; }
     Material material_kind() const { return material; }
@@ -74,9 +82,13 @@ class Shape : public Component {
     static void reflect(ClassBuilder<Shape>& c);
 
   private:
+    void settle_poses() const;
+
     // Looks write their poses in the same order every frame: the one after the last asked for
     // is tried first.
     std::size_t next_pose_ = 0;
+    mutable CompRef<Component> owed_by_;
+    mutable void (*owed_write_)(Component&, Shape&) = nullptr;
 };
 
 template <>
