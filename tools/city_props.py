@@ -9,16 +9,15 @@ import json
 import math
 import os
 
+import make_models
 import scene_kit
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROPS_FILE = os.path.join(ROOT, "content", "data", "city_props.json")
 
 # The models of the pedestrians and the waypoint cars (content/data/models.json).
-with open(os.path.join(scene_kit.CONTENT, "data", "models.json"), encoding="utf-8") as f:
-    PEOPLE_ROWS = json.load(f)["people"]
-WOMEN = [r["name"] for r in PEOPLE_ROWS if r["voice"] == "female"]
-MEN = [r["name"] for r in PEOPLE_ROWS if r["voice"] != "female"]
+WOMEN = [r["name"] for r in make_models.people_rows() if r["voice"] == "female"]
+MEN = [r["name"] for r in make_models.people_rows() if r["voice"] != "female"]
 CAR_MODELS = ["car_saloon", "car_hatchback", "car_van"]
 CAR_COLOURS = ["#d35400", "#8e44ad", "#27ae60", "#c0392b", "#2980b9", "#f39c12"]
 

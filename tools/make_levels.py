@@ -255,7 +255,7 @@ def player_bus(number, record, weather):
     ]
     obj = node(name, [
         {"class": "Rigidbody", "mass": 12000, "drag": 0.01, "angular_drag": 0.3},
-        box_collider((2.5, 2.9, 12), (0, 1.95, 0)),
+        box_collider((2.5, 2.9, BUS_BODY_LENGTH), (0, 1.95, 0)),
         box_collider((2.5, 4, 3), door, trigger=True),
         controller,
         {"class": "BusRecovery"},
@@ -371,10 +371,15 @@ def city(weather, seed, edge=18):
 
 # --- Levels ----------------------------------------------------------------------------------
 
+def person_scale_of(name):
+    """How much the scenes scale the person model `name` to its row's height."""
+    row = next(r for r in make_models.people_rows() if r["name"] == name)
+    return make_models.person_scale(row)
+
+
 def person_model(name):
     """A person's model Shape at the height its row of models.json gives."""
-    row = next(r for r in make_models.people_rows() if r["name"] == name)
-    k = make_models.person_scale(row)
+    k = person_scale_of(name)
     s = model(name)
     if k != 1:
         s["size"] = vec(k, k, k)
@@ -389,8 +394,7 @@ def passenger(k, people):
             "transitions": [{"from": "idle", "to": "walking", "param": "walking", "when": True},
                             {"from": "walking", "to": "idle", "param": "walking", "when": False}]}
     name = people[k % len(people)]
-    scale = make_models.person_scale(
-        next(r for r in make_models.people_rows() if r["name"] == name))
+    scale = person_scale_of(name)
     # The bags hang from the right hand, at the height of the person's hand.
     def bag(size, colour):
         w, h, d = size
@@ -411,9 +415,11 @@ def passenger(k, people):
         tag="Passenger", pos=(0, 0, 0))
 
 
+BUS_BODY_LENGTH = 12  # metres: the player bus's body collider
+STOP_DEPTH = 6  # metres: a stop's volume along the road
 # How far short of a stop's centre the bus's centre is when the bus halts there: it halts as
-# its 12 m body touches the stop's 6 m volume.
-BUS_HALT = 9
+# its body touches the stop's volume.
+BUS_HALT = (BUS_BODY_LENGTH + STOP_DEPTH) // 2
 STOP_COLOURS = {"pickup": "#2ecc71", "dropup": "#f39c12", "finish": "#e74c3c"}
 
 
@@ -462,7 +468,7 @@ def stop_point(index, kind, place, weather):
                                           {"class": "PassengerStop"},
                                           shape("box", (3, 0.04, 6), "#ffffff55", (0, 0.36, 0))],
                              pos=(side_x, 0, -BUS_HALT)))
-    comps = [box_collider((ROAD, 4, 6), (0, 2, 0), trigger=True), fields]
+    comps = [box_collider((ROAD, 4, STOP_DEPTH), (0, 2, 0), trigger=True), fields]
     return node("Stop_%d" % index, comps, children, pos=(place["x"], 0, place["z"]), rot=rot)
 
 
