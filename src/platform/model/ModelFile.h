@@ -3,10 +3,10 @@
 // every mesh node of the default scene with its node transforms applied, the colour of each
 // vertex from COLOR_0 or else from its material's base colour, and its texture coordinates
 // (TEXCOORD_0) where its material has a base colour texture: a PNG file of the content that the
-// image's URI names relative to the model file ("../textures/facade_0.png"). The nodes are kept by
-// name with the runs of triangles each one owns, so the game can move a node (a wheel, a door, an
-// arm) without another file: `pose_runs` gives the pieces to draw and where. No GL here: the
-// validator checks the files with this and the window build draws what it returns.
+// image's URI names relative to the model file ("../textures/facade_building_0.png"). The nodes
+// are kept by name with the runs of triangles each one owns, so the game can move a node (a
+// wheel, a door, an arm) without another file: `pose_runs` gives the pieces to draw and where. No
+// GL here: the validator checks the files with this and the window build draws what it returns.
 
 #include <array>
 #include <optional>
@@ -52,7 +52,7 @@ struct ModelMesh {
     std::vector<ModelNode> nodes;
     std::vector<ModelPart> parts;
     // The textures the parts use: image URIs as the file has them from `parse_gltf`, content
-    // paths ("textures/facade_0.png") from `read_model`.
+    // paths ("textures/facade_building_0.png") from `read_model`.
     std::vector<std::string> textures;
 
     // The index of the first node of that name, or -1.
