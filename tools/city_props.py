@@ -170,10 +170,18 @@ def traffic_light(kit, k, lane_point, ahead, block_centre, lighting_time):
         kit.box_collider((2.5, 1, 2.5), (0, 7, 0))], tag="car", pos=(arm_x, 0, 0)))
     # The housing with its dark lenses on both faces (the cars see one side, the bus often the
     # other); the lit lamps are boxes just in front of them.
-    children.append(kit.node("Head", [kit.model("traffic_light_head")], pos=(arm_x, 5.35, 0)))
+    # The head is solid too: the chase camera swings past it at the corners.
+    children.append(kit.node("Head", [kit.model("traffic_light_head"),
+                                      kit.box_collider((1.2, 2.8, 1.1), (0, 0, 0))],
+                             pos=(arm_x, 5.35, 0)))
+    # The pole stops the bus like a street lamp's does; the arm keeps the camera out.
+    pole_size, pole_at = (0.35, 6.8, 0.35), (0, 3.4, 0)
+    arm_size, arm_at = (reach + 0.3, 0.3, 0.3), (side * reach / 2, 6.75, 0)
     return kit.node("TrafficLight_%d" % k, [
-        kit.shape("cylinder", (0.35, 6.8, 0.35), "#3b3f45", (0, 3.4, 0)),
-        kit.shape("box", (reach + 0.3, 0.3, 0.3), "#3b3f45", (side * reach / 2, 6.75, 0)),
+        kit.shape("cylinder", pole_size, "#3b3f45", pole_at),
+        kit.box_collider(pole_size, pole_at),
+        kit.shape("box", arm_size, "#3b3f45", arm_at),
+        kit.box_collider(arm_size, arm_at),
         {"class": "trafic_light", "lighting_time": lighting_time, "green_light": "Green",
          "yellow_light": "Yellow", "red_light": "Red"}],
         children, pos=(pole[0], 0, pole[1]), rot=(0, heading, 0))
