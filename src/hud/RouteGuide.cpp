@@ -10,6 +10,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Reflection.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -87,18 +88,37 @@ void RouteGuide::follow_route() {
         target = nullptr;
         return;
     }
-    // A stop done since the last frame: say what happened and where to go next.
+    // The bus stands still while passengers board or get off: its body is held kinematic from
+    // the halt until they are in (or out) and it is released.
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    auto* body = bus ? bus->get_component<engine::Rigidbody>() : nullptr;
+    const bool held = body && body->is_kinematic;
+    // A stop done since the last frame: say what happened and where to go next. A pick-up is
+    // done once its passengers are in and the bus drives on, not when the route moves on at the
+    // halt.
     while (stops_done < route->counter) {
         passangercontroller* done = route->stop(stops_done);
         passangercontroller* next = route->stop(stops_done + 1);
+        char line[160];
+        if (done && (done->pickup || boarding > 0) && held) {
+            if (boarding == 0) {
+                boarding = waiting;
+                std::snprintf(line, sizeof line, "%d passenger%s boarding\xE2\x80\xA6", boarding,
+                              boarding == 1 ? "" : "s");
+                say(line);
+            }
+            message_left = message_seconds;
+            break;
+        }
         ++stops_done;
         if (!done) continue;
-        char line[160];
-        if (done->pickup) {
-            aboard += waiting;
-            std::snprintf(line, sizeof line, "%d passenger%s boarded (+30 s)%s%s", waiting,
-                          waiting == 1 ? "" : "s", next ? " \xE2\x80\x94 drive to " : "",
+        if (done->pickup || boarding > 0) {
+            const std::int32_t boarded = boarding > 0 ? boarding : waiting;
+            aboard += boarded;
+            std::snprintf(line, sizeof line, "%d passenger%s boarded (+30 s)%s%s", boarded,
+                          boarded == 1 ? "" : "s", next ? " \xE2\x80\x94 drive to " : "",
                           next ? stop_name(*next) : "");
+            boarding = 0;
             waiting = 0;
             say(line);
         } else if (done->dropup) {
@@ -106,7 +126,24 @@ void RouteGuide::follow_route() {
                           aboard == 1 ? "" : "s", next ? " \xE2\x80\x94 next: " : "",
                           next ? stop_name(*next) : "");
             aboard = 0;
+            getting_off = 0;
             say(line);
+        }
+    }
+    // Halted at the open drop-off: the passengers are shown again, leaving the bus.
+    if (auto* s = route->stop(route->counter); s && s->dropup && held && aboard > 0) {
+        bool leaving = false;
+        for (const engine::ObjRef& p : route->passangers)
+            if (p.get() && p.get()->active_in_hierarchy()) leaving = true;
+        if (leaving) {
+            if (getting_off == 0) {
+                getting_off = aboard;
+                char line[80];
+                std::snprintf(line, sizeof line, "%d passenger%s getting off\xE2\x80\xA6",
+                              getting_off, getting_off == 1 ? "" : "s");
+                say(line);
+            }
+            message_left = message_seconds;
         }
     }
     engine::Object* stop = open_stop(*route);
@@ -278,6 +315,8 @@ void RouteGuide::reflect(engine::ClassBuilder<RouteGuide>& c) {
         .field("aboard", &RouteGuide::aboard)
         .field("waiting", &RouteGuide::waiting)
         .field("stops_done", &RouteGuide::stops_done)
+        .field("boarding", &RouteGuide::boarding)
+        .field("getting_off", &RouteGuide::getting_off)
         .field("message", &RouteGuide::message)
         .field("message_left", &RouteGuide::message_left)
         .field("warning", &RouteGuide::warning);

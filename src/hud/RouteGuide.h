@@ -38,6 +38,8 @@ class RouteGuide : public engine::Component {
     std::int32_t aboard = 0;
     std::int32_t waiting = 0;  // passengers at the open pick-up
     std::int32_t stops_done = 0;
+    std::int32_t boarding = 0;     // passengers boarding at the pick-up the bus is halted at
+    std::int32_t getting_off = 0;  // passengers leaving at the drop-off the bus is halted at
     std::string message;
     float message_left = 0;
     bool warning = false;  // the countdown shows red
