@@ -315,7 +315,8 @@ PanelReading read_panel(RouteGuide& guide) {
 
 // The rule: steer toward the marker (tapping the keys more the further it is off the middle,
 // holding them when it stands at a side edge or behind), drive at a speed that falls as the
-// distance does, brake when too fast, and let go of everything while the bus stands at a stop.
+// distance does, brake when too fast (with W when braking with S speeds the bus up: it is rolling
+// backward), and let go of everything while the bus stands at a stop.
 // Stuck for a while (against a wall, say) it presses R, the reset key, as a person would.
 class KeysDriver {
   public:
@@ -376,8 +377,20 @@ class KeysDriver {
         // Speed.
         float target = panel.distance > 35 ? kCruiseKmh : kNearKmh;
         if (std::fabs(steer) > 0.6f) target = kNearKmh;  // round a corner
-        set(keys, "W", panel.speed < target - 1);
-        set(keys, "S", panel.speed > target + 5);
+        // S brakes only while the bus rolls forward: knocked back by a car, the bus rolls
+        // backward, and S then drives it on in reverse. A driver who brakes and feels the bus
+        // speed up takes the foot off and presses W instead, until the bus stands.
+        const bool braking = panel.speed > target + 5;
+        if (braking && !rolling_back_) {
+            if (brake_frames_++ == 0) brake_from_ = panel.speed;
+            if (brake_frames_ > kBrakeCheckFrames && panel.speed > brake_from_ + 2)
+                rolling_back_ = true;
+        } else {
+            brake_frames_ = 0;
+        }
+        if (rolling_back_ && panel.speed < 2) rolling_back_ = false;
+        set(keys, "W", rolling_back_ || panel.speed < target - 1);
+        set(keys, "S", braking && !rolling_back_);
         return false;
     }
 
@@ -400,9 +413,13 @@ class KeysDriver {
     static constexpr float kCruiseKmh = 32;
     static constexpr float kNearKmh = 12;
     static constexpr long kStuckFrames = 6 * 60;
+    static constexpr int kBrakeCheckFrames = 20;
     int mode_;
     long frame_ = 0;
     long still_since_ = 0;
+    int brake_frames_ = 0;       // frames S has been held for
+    float brake_from_ = 0;       // the speed when it was pressed
+    bool rolling_back_ = false;  // the bus rolls backward: W brakes it
 };
 
 // Reads `autopilot WHAT [SECONDS]`'s limit, runs `step` after every frame until it says the level
