@@ -687,16 +687,23 @@ TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
     }
 
     // The bus drives into the car's side: the car stands while they touch and explodes as ever.
-    open({ground(), waypoint("P0", {0, 0, 0}), waypoint("P1", {0, 0, 200}), street_car({0, 0, 0}),
-          heavy_bus({8.5, 0.05, 0})});
-    auto* bus = find("/Bus")->get_component<Rigidbody>();
-    auto* m = find("/Car")->get_component<moving_car>();
-    moving_car::stop_moving = false;
-    steps(5);
-    for (int i = 0; i < 80 && !m->touching_bus.get(); ++i) {
-        bus->set_velocity({-4, bus->velocity().y, 0});
-        steps(1);
-    }
+    // Opens a street with the car and the given bus beside it, and drives the bus into the car's
+    // side until they touch.
+    Rigidbody* bus = nullptr;
+    moving_car* m = nullptr;
+    auto ram_car_with = [&](json the_bus) {
+        open({ground(), waypoint("P0", {0, 0, 0}), waypoint("P1", {0, 0, 200}),
+              street_car({0, 0, 0}), std::move(the_bus)});
+        bus = find("/Bus")->get_component<Rigidbody>();
+        m = find("/Car")->get_component<moving_car>();
+        moving_car::stop_moving = false;
+        steps(5);
+        for (int i = 0; i < 80 && !m->touching_bus.get(); ++i) {
+            bus->set_velocity({-4, bus->velocity().y, 0});
+            steps(1);
+        }
+    };
+    ram_car_with(heavy_bus({8.5, 0.05, 0}));
     ASSERT_EQ(m->touching_bus.get(), find("/Bus"));
     moving_car::stop_moving = true;  // as another car would
     float z = find("/Car")->position().z;
@@ -714,16 +721,7 @@ TEST_F(World, ACarGivesWayToTheBusInsteadOfShovingIt) {
 
     // A race's AI bus against its side is switched off, as after the result: no end of the
     // contact is reported, and the car drives on all the same.
-    open({ground(), waypoint("P0", {0, 0, 0}), waypoint("P1", {0, 0, 200}), street_car({0, 0, 0}),
-          tagged(heavy_bus({8.5, 0.05, 0}), "AI")});
-    bus = find("/Bus")->get_component<Rigidbody>();
-    m = find("/Car")->get_component<moving_car>();
-    moving_car::stop_moving = false;
-    steps(5);
-    for (int i = 0; i < 80 && !m->touching_bus.get(); ++i) {
-        bus->set_velocity({-4, bus->velocity().y, 0});
-        steps(1);
-    }
+    ram_car_with(tagged(heavy_bus({8.5, 0.05, 0}), "AI"));
     ASSERT_EQ(m->touching_bus.get(), find("/Bus"));
     moving_car::stop_moving = true;
     z = find("/Car")->position().z;

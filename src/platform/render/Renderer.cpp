@@ -40,6 +40,16 @@ std::string shader_source(bool vertex, const char* body, bool gles, const char* 
 
 namespace {
 
+// A picture from the game's content, or nothing with the reason in `error`.
+std::optional<picture::Picture> read_content_picture(const std::string& path, std::string& error) {
+    const engine::ContentSource* source = engine::engine().content().source();
+    if (!source) {
+        error = "no content files to read it from";
+        return std::nullopt;
+    }
+    return picture::read_picture(*source, path, error);
+}
+
 constexpr int kShadowSize = 1024;    // texels a side of the sun's shadow map
 constexpr float kShadowReach = 45;   // metres of the map's half width round the view
 constexpr float kShadowDepth = 300;  // metres of the sun's view in depth
@@ -792,10 +802,8 @@ unsigned Renderer::model_texture(const std::string& path, Color& mean) {
     if (found == model_textures_.end()) {
         ModelTexture& entry = model_textures_[path];
         found = model_textures_.find(path);
-        const engine::ContentSource* source = engine::engine().content().source();
-        std::string error = "no content files to read it from";
-        std::optional<picture::Picture> p;
-        if (source) p = picture::read_picture(*source, path, error);
+        std::string error;
+        std::optional<picture::Picture> p = read_content_picture(path, error);
         if (!p) {
             logging::warn("texture \"", path, "\" is left out: ", error);
         } else {
@@ -1824,10 +1832,8 @@ Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, i
 unsigned Renderer::sprite_texture(const std::string& path) {
     if (auto it = sprites_.find(path); it != sprites_.end()) return it->second;
     unsigned& texture = sprites_[path];
-    const engine::ContentSource* source = engine::engine().content().source();
-    std::string error = "no content files to read it from";
-    std::optional<picture::Picture> p;
-    if (source) p = picture::read_picture(*source, path, error);
+    std::string error;
+    std::optional<picture::Picture> p = read_content_picture(path, error);
     if (!p) {
         logging::warn("picture \"", path, "\" is drawn as its colour: ", error);
         return texture = 0;
