@@ -9,7 +9,8 @@
 # SCENE bench_city_4 or bench_city_16 is a city of that many blocks a side made for the run by
 # tools/make_bench_city.py. After the game, a program that only clears and swaps a window of the
 # same size runs as long under the same conditions: the drawing limit the game's frame rate is
-# given as a share of.
+# given as a share of. BENCH_CORES picks the two cores (default 0,1), so runs side by side can
+# keep off each other's cores.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-build/release}
@@ -44,14 +45,14 @@ if [ -n "$level" ]; then
 fi
 out=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
   xvfb-run -a -s "-screen 0 1280x720x24" \
-  taskset -c 0,1 /usr/bin/time -v "$build/zorvane" --scene "$scene" --data-dir "$data" \
+  taskset -c "${BENCH_CORES:-0,1}" /usr/bin/time -v "$build/zorvane" --scene "$scene" --data-dir "$data" \
   --quit-after "$seconds" --no-vsync --stats "${content[@]}" "${play[@]}" 2>&1)
 stats=$(echo "$out" | grep -E '^frames ') || { echo "$out"; exit 1; }
 echo "$stats"
 echo "$out" | grep -E "^first (scene )?frame " || true
 echo "$out" | awk '/Maximum resident set size/ {printf "peak resident memory: %.1f MB\n", $6 / 1024}'
 limit=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
-  xvfb-run -a -s "-screen 0 1280x720x24" taskset -c 0,1 "$build/bench/clear_swap" "$seconds")
+  xvfb-run -a -s "-screen 0 1280x720x24" taskset -c "${BENCH_CORES:-0,1}" "$build/bench/clear_swap" "$seconds")
 echo "$limit"
 game_fps=$(echo "$stats" | sed -E 's/.* ([0-9.]+) fps median.*/\1/')
 limit_fps=$(echo "$limit" | sed -E 's/.* ([0-9.]+) fps median.*/\1/')

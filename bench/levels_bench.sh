@@ -14,7 +14,7 @@ loads=20
 now() { date +%s.%N; }
 
 run_script() {  # FILE: runs it on one core, fails loudly when the script fails
-    taskset -c 0 "${game[@]}" --script "$1" 2>&1 | grep -v '^\[info\]'
+    taskset -c "${BENCH_CORE:-0}" "${game[@]}" --script "$1" 2>&1 | grep -v '^\[info\]'
 }
 
 start=$(now)

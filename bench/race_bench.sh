@@ -19,7 +19,7 @@ if [ "${2:-}" = "--window" ]; then
     "${game[@]}" --data-dir "$data" --script - > /dev/null 2>&1
   SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
     xvfb-run -a -s "-screen 0 1280x720x24" bash -c '
-      taskset -c 0,1 "$1" --content "$2" --scene race --data-dir "$3" --quit-after 23 \
+      taskset -c "${BENCH_CORES:-0,1}" "$1" --content "$2" --scene race --data-dir "$3" --quit-after 23 \
         --stats --stats-after 11.5 --no-vsync & pid=$!
       sleep 3; xdotool search --sync --onlyvisible --name . windowfocus > /dev/null 2>&1 || true
       sleep 9.5; xdotool keydown w; sleep 11; xdotool keyup w; wait $pid' _ \
@@ -28,7 +28,7 @@ if [ "${2:-}" = "--window" ]; then
 fi
 
 run_script() {  # FILE: runs it on one core
-    taskset -c 0 "${game[@]}" --script "$1" 2>&1 | grep -v '^\[info\]'
+    taskset -c "${BENCH_CORE:-0}" "${game[@]}" --script "$1" 2>&1 | grep -v '^\[info\]'
 }
 start=$(now)
 played=$(run_script "$root/tests/racing/race_series.zvs")

@@ -3,7 +3,8 @@
 # (16 career, 16 snow, 16 parking, 15 races) in a loop, headless on one core. Prints, per loop,
 # the levels won, the game time, the wall time and the resident memory at the loop's end; at the
 # end, the ratio of game time to wall time and the memory growth after the first loop. Under an
-# ASan build (the asan preset) LeakSanitizer checks the whole run at exit.
+# ASan build (the asan preset) LeakSanitizer checks the whole run at exit. BENCH_CORE picks the
+# core (default 0).
 #   bench/soak.sh [BUILD_DIR] [LOOPS]      (defaults: build/release, 16 loops = 1008 levels)
 set -euo pipefail
 build=${1:-build/release}
@@ -32,7 +33,7 @@ modes=("1 level_no career 16" "3 snow_level snow 16" "4 parking_level Parking 16
 } >"$tmp/soak.zvs"
 
 start=$(date +%s.%N)
-taskset -c 0 "$build/zorvane" --headless --content "$root/content" --data-dir "$tmp/data" \
+taskset -c "${BENCH_CORE:-0}" "$build/zorvane" --headless --content "$root/content" --data-dir "$tmp/data" \
   --script "$tmp/soak.zvs" >"$tmp/out" 2>"$tmp/err" &
 pid=$!
 status=0
