@@ -551,16 +551,21 @@ def mode_panel():
                                       rect((0.5, 0.08), (0.5, 0.08), (-90, 0), (-58, 32))),
                               label("label", "Locked", rect((0, 0), (1, 0.35)), 26, MUTED)]))
         cells.append(node("mode_%d" % i, [box], kids))
+    # A pop-up is a strip along the panel's foot, right of the back button and under the lower
+    # row of modes, so that while it shows every mode button can still be seen and pressed.
     alerts = []
     for k, t in enumerate(ALERTS):
-        kids = [label("label", t, rect((0, 0.45), (1, 1)), 30, ACCENT)]
-        if k in ALERT_REWARDS:
-            kids.append(reward_button("video", "Open it with a video", centered(0.5, 0.25, 360, 56),
+        video = k in ALERT_REWARDS
+        kids = [label("label", t, rect((0, 0), (0.62 if video else 1, 1), (16, 0), (-8, 0)), 26,
+                      ACCENT)]
+        if video:
+            kids.append(reward_button("video", "Open it with a video",
+                                      rect((0.62, 0.5), (1, 0.5), (8, -28), (-16, 28)),
                                       ALERT_REWARDS[k], [bind(".", "ShowHide", "hide")],
                                       [{"class": "ShowHide",
                                         "target": "/Canvas/mode_Panel/alerts/alert_%d" % k}]))
-        alerts.append(panel("alert_%d" % k, centered(0.5, 0.5, 640, 200), PANEL_DARK, kids,
-                            active=False))
+        alerts.append(panel("alert_%d" % k, rect((0, 0), (1, 0), (240, 14), (-30, 112)),
+                            PANEL_DARK, kids, active=False))
     locks = [MODES_PATH + "/mode_%d/lock" % i for i in (0, 2, 3)]
     selector = {"class": "ModesSelection", "modelevelsbutton": MODES_PATH,
                 "LockImage": locks,

@@ -19,6 +19,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/input/Bindings.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 using namespace engine;
 using nlohmann::json;
@@ -317,6 +318,44 @@ TEST_F(Frontend, LockedModePopUpsHideAfterTwoRealSecondsEvenWhilePaused) {
     EXPECT_TRUE(shown("/Canvas/mode_Panel/alerts/alert_2"));
     run(0.2);
     EXPECT_FALSE(shown("/Canvas/mode_Panel/alerts/alert_2"));
+}
+
+// While a locked mode's pop-up shows, every button of the mode panel stays in sight and free to
+// press, and the pop-up stays inside the window, at each window size the game is laid out for.
+TEST_F(Frontend, LockedModePopUpsCoverNoButtonOfTheModePanel) {
+    open_game(1);
+    frames(1);
+    menu().weapon_play_btn_pressed();
+    frames(1);
+    const std::pair<int, int> sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {1280, 576}};
+    for (int k = 0; k < 4; ++k) {
+        const std::string alert = "/Canvas/mode_Panel/alerts/alert_" + std::to_string(k);
+        at(alert)->set_active(true);
+        for (auto [w, h] : sizes) {
+            auto items = ui::layout_ui(eng_->scene(), w, h);
+            const ui::UiItem* popup = nullptr;
+            for (auto& it : items)
+                if (it.object->path() == alert) popup = &it;
+            ASSERT_NE(popup, nullptr) << alert;
+            const ui::Rect& p = popup->rect;
+            std::string where = alert + " at " + std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0 && p.x + p.w <= w && p.y + p.h <= h) << where;
+            int buttons = 0;
+            for (auto& it : items) {
+                if (!it.object->get_component<Button>() ||
+                    it.object->path().rfind("/Canvas/mode_Panel/", 0) != 0 ||
+                    it.object->path().rfind(alert + "/", 0) == 0)
+                    continue;
+                ++buttons;
+                const ui::Rect& b = it.rect;
+                bool apart =
+                    b.x + b.w <= p.x || p.x + p.w <= b.x || b.y + b.h <= p.y || p.y + p.h <= b.y;
+                EXPECT_TRUE(apart) << it.object->path() << " is under " << where;
+            }
+            EXPECT_GE(buttons, 7) << where;  // six modes (or their locks) and back
+        }
+        at(alert)->set_active(false);
+    }
 }
 
 // --- Level grids ---------------------------------------------------------------------------
