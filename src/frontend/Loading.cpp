@@ -1,6 +1,34 @@
 #include "Loading.h"
 
+#include <string>
+
+#include "platform/engine/Reflection.h"
 #include "platform/log/Log.h"
+
+// The load in progress reads as a text: "none" before the loader starts, else the scene it loads
+// and where the load stands. It is working state: scene data cannot set it.
+template <>
+struct engine::TypeOf<std::shared_ptr<engine::SceneLoad>> {
+    class Ops final : public TypeOps {
+      public:
+        Kind kind() const override { return Kind::text; }
+        std::string type_name() const override { return "scene load"; }
+        void load(const nlohmann::json& /*data*/, void* /*value*/,
+                  const LoadContext& ctx) const override {
+            ctx.error("the load in progress is working state, not scene data");
+        }
+        std::string to_text(const void* value) const override {
+            const auto& load = *static_cast<const std::shared_ptr<SceneLoad>*>(value);
+            if (!load) return "none";
+            const char* state = load->done() ? "done" : load->allow_activation ? "loading" : "held";
+            return "scene " + std::to_string(load->build_index()) + " " + state;
+        }
+    };
+    static const TypeOps* get() {
+        static Ops ops;
+        return &ops;
+    }
+};
 
 void Loading::on_start() {
     if (engine::Image* bar = fill_bar.get()) bar->set_fill(0);
@@ -45,6 +73,7 @@ void Loading::reflect(engine::ClassBuilder<Loading>& c) {
     c.field("fill_bar", &Loading::fill_bar)
         .field("prctage_txt", &Loading::prctage_txt)
         .field("scen_index", &Loading::scen_index)
+        .field("operation", &Loading::operation)
         .field("waitTime", &Loading::waitTime)
         .field("is_gamePlay", &Loading::is_gamePlay)
         .op("load_scens", &Loading::load_scens)
