@@ -22,6 +22,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/engine/Camera.h"
 
+#include "platform/render/GlxContext.h"
 #include "platform/render/LoadingFrame.h"
 #include "platform/render/Meshes.h"
 #include "platform/render/Mipmaps.h"
@@ -33,6 +34,10 @@
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/visual/Visual.h"
+
+// Xlib last: its macros (None, Bool, ...) would clash with names in the headers above.
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 using namespace engine;
 using nlohmann::json;
@@ -734,23 +739,40 @@ TEST_P(DesktopDrawing, LoadingFrameIsThePictureOnItsCornerColour) {
     if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     const picture::Picture picture = loading_test_picture();
-    // As pixels, before any GL context (the window build under X11).
-    SDL_Window* plain = SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_HIDDEN);
+    // As pixels, before the GL driver is loaded (the window build under X11), then with a GL
+    // context made on the same plain window.
+    SDL_Window* plain = SDL_CreateWindow("test", 0, 0, 320, 180, 0);
     ASSERT_NE(plain, nullptr) << SDL_GetError();
     ASSERT_TRUE(render::show_loading_frame_as_pixels(plain, &picture));
-    SDL_Surface* screen = SDL_GetWindowSurface(plain);
-    ASSERT_NE(screen, nullptr);
-    auto surface_pixel = [&](int x, int y) {  // from the top-left
-        Uint32 v = 0;
-        std::memcpy(&v, static_cast<const Uint8*>(screen->pixels) + y * screen->pitch + x * 4, 4);
-        Uint8 r, g, b;
-        SDL_GetRGB(v, screen->format, &r, &g, &b);
-        return std::vector<int>{r, g, b};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(plain, &info));
+    XImage* shown =
+        XGetImage(info.info.x11.display, info.info.x11.window, 0, 0, 320, 180, AllPlanes, ZPixmap);
+    ASSERT_NE(shown, nullptr);
+    auto window_pixel = [&](int x, int y) {  // from the top-left
+        unsigned long v = XGetPixel(shown, x, y);
+        return std::vector<int>{static_cast<int>((v >> 16) & 255), static_cast<int>((v >> 8) & 255),
+                                static_cast<int>(v & 255)};
     };
-    EXPECT_EQ(surface_pixel(3, 3), std::vector<int>({10, 20, 30}));
-    EXPECT_EQ(surface_pixel(160, 85), std::vector<int>({200, 50, 50}));   // its top half
-    EXPECT_EQ(surface_pixel(160, 95), std::vector<int>({200, 150, 50}));  // its bottom half
-    EXPECT_EQ(surface_pixel(130, 90), std::vector<int>({10, 20, 30}));
+    EXPECT_EQ(window_pixel(3, 3), std::vector<int>({10, 20, 30}));
+    EXPECT_EQ(window_pixel(160, 85), std::vector<int>({200, 50, 50}));   // its top half
+    EXPECT_EQ(window_pixel(160, 95), std::vector<int>({200, 150, 50}));  // its bottom half
+    EXPECT_EQ(window_pixel(130, 90), std::vector<int>({10, 20, 30}));
+    XDestroyImage(shown);
+    {
+        std::string why;
+        auto glx = render::GlxContext::create(plain, why);
+        ASSERT_NE(glx, nullptr) << why;
+        EXPECT_TRUE(glx->set_swap_interval(0));
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char p[4];
+        glReadPixels(10, 10, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        EXPECT_EQ(std::vector<int>({p[0], p[1], p[2]}), std::vector<int>({0, 255, 0}));
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+        glx->swap();
+    }
     SDL_DestroyWindow(plain);
 
     // With GL, in both dialects.

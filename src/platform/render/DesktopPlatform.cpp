@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "GlxContext.h"
 #include "LoadingFrame.h"
 #include "Png.h"
 #include "platform/input/Bindings.h"
@@ -45,38 +46,63 @@ DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // overlapping ground shadows darken once
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("Zorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
-    if (!window_) {
-        std::string why = SDL_GetError();
-        SDL_Quit();
-        throw std::runtime_error("cannot open the window: " + why);
-    }
+    // Under X11 the window opens without GL, which SDL would load first (the driver is most of
+    // the time before the first frame), shows the loading frame as pixels and then gets its GL
+    // context from GLX. Elsewhere SDL makes a GL window and the loading frame is drawn with GL.
+    const char* system = SDL_GetCurrentVideoDriver();
+    const bool x11 = system && std::string(system) == "x11";
+    auto open_window = [&](Uint32 with) {
+        window_ = SDL_CreateWindow("Zorvane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   options.width, options.height, flags | with);
+        if (!window_) {
+            std::string why = SDL_GetError();
+            SDL_Quit();
+            throw std::runtime_error("cannot open the window: " + why);
+        }
+    };
+    open_window(x11 ? 0 : SDL_WINDOW_OPENGL);
     logging::startup_mark("window open");
-    // The loading frame goes up first, when it can before the GL context (see LoadingFrame.h).
     auto picture = options.loading_picture.empty() ? std::nullopt
                                                    : read_loading_picture(options.loading_picture);
-    bool loading_shown = show_loading_frame_as_pixels(window_, picture ? &*picture : nullptr);
     auto loading_frame_shown = [&] {
         logging::startup_mark("loading frame shown");
         if (options.loading_frame_shown) options.loading_frame_shown();
     };
-    if (loading_shown) loading_frame_shown();
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-        std::string why = SDL_GetError();
-        SDL_DestroyWindow(window_);
-        SDL_Quit();
-        throw std::runtime_error("cannot get OpenGL 3.3: " + why);
+    bool loading_shown = false;
+    if (x11) {
+        loading_shown = show_loading_frame_as_pixels(window_, picture ? &*picture : nullptr);
+        if (loading_shown) loading_frame_shown();
+        std::string why;
+        glx_ = GlxContext::create(window_, why);
+        if (!glx_) {
+            // Rare (a server without such a visual): SDL picks the visual itself, in a new window.
+            logging::warn("cannot make a GL context on the window with GLX (", why,
+                          "); opening it again as SDL's GL window");
+            SDL_DestroyWindow(window_);
+            window_ = nullptr;
+            open_window(SDL_WINDOW_OPENGL);
+            loading_shown = false;
+        }
     }
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    if (!glx_) {
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            std::string why = SDL_GetError();
+            SDL_DestroyWindow(window_);
+            SDL_Quit();
+            throw std::runtime_error("cannot get OpenGL 3.3: " + why);
+        }
+    }
+    const int interval = options.vsync ? 1 : 0;
+    if (glx_ ? !glx_->set_swap_interval(interval) : SDL_GL_SetSwapInterval(interval) != 0)
+        logging::debug("the GL driver cannot set the swap interval to ", interval);
     logging::startup_mark("GL context made");
     refresh_size();
     if (!loading_shown) {
         draw_loading_frame(picture ? &*picture : nullptr, width_, height_);
-        SDL_GL_SwapWindow(window_);
+        swap();
         loading_frame_shown();
     }
     logging::info("OpenGL ", reinterpret_cast<const char*>(glGetString(GL_VERSION)), " on ",
@@ -100,6 +126,7 @@ DesktopPlatform::~DesktopPlatform() {
     if (gamepad_) SDL_GameControllerClose(gamepad_);
     audio_.reset();
     renderer_.reset();
+    glx_.reset();
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_Quit();
@@ -122,7 +149,10 @@ void DesktopPlatform::detach() {
 }
 
 void DesktopPlatform::refresh_size() {
-    SDL_GL_GetDrawableSize(window_, &width_, &height_);
+    if (glx_)
+        SDL_GetWindowSizeInPixels(window_, &width_, &height_);
+    else
+        SDL_GL_GetDrawableSize(window_, &width_, &height_);
     if (engine_) engine::Input::of(*engine_).set_screen_size(width_, height_);
 }
 
@@ -316,7 +346,14 @@ void DesktopPlatform::late_frame() {
     if (!engine_) return;
     audio_->follow_volumes();
     renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get());
-    SDL_GL_SwapWindow(window_);
+    swap();
+}
+
+void DesktopPlatform::swap() {
+    if (glx_)
+        glx_->swap();
+    else
+        SDL_GL_SwapWindow(window_);
 }
 
 std::string DesktopPlatform::screenshot(const std::string& path) {

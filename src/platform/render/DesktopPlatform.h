@@ -20,6 +20,8 @@
 
 namespace render {
 
+class GlxContext;
+
 struct WindowOptions {
     int width = 1280;
     int height = 720;
@@ -76,11 +78,13 @@ class DesktopPlatform : public engine::System {
     // The driving keys and the first gamepad, by the binding table, into engine::DriveInput.
     void fill_drive_input();
     void refresh_size();
+    void swap();
     // Window coordinates (top-left origin) to drawable pixels from the bottom-left.
     engine::Vec3 to_pixels(float x, float y) const;
 
     SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
+    SDL_GLContext context_ = nullptr;  // SDL's GL context, or
+    std::unique_ptr<GlxContext> glx_;  // the one made with GLX on a plain X11 window
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<MixerAudio> audio_;
     engine::Engine* engine_ = nullptr;

@@ -1,9 +1,12 @@
 #include "LoadingFrame.h"
 
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,37 +43,75 @@ PictureSpot loading_picture_spot(int picture_w, int picture_h, int width, int he
 }
 
 bool show_loading_frame_as_pixels(SDL_Window* window, const picture::Picture* picture) {
-    const char* system = SDL_GetCurrentVideoDriver();
-    if (!system || std::string(system) != "x11") return false;
-    // The window's own pixels, not a texture behind SDL's renderer: that would take GL.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* screen = SDL_GetWindowSurface(window);
-    if (!screen) {
-        logging::debug("no window surface for the loading frame: ", SDL_GetError());
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xwindow, &attributes)) return false;
+    Visual* visual = attributes.visual;
+    // Pixels hold the colour channels in fixed places (SDL gives a DirectColor window a straight
+    // colour ramp).
+    if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || visual->red_mask == 0 ||
+        visual->green_mask == 0 || visual->blue_mask == 0)
         return false;
+    // A colour into the visual's pixel: each 8-bit channel scaled into its mask.
+    auto pixel = [visual](const std::uint8_t* rgb) {
+        unsigned long out = 0;
+        const unsigned long masks[3] = {visual->red_mask, visual->green_mask, visual->blue_mask};
+        for (int c = 0; c < 3; ++c) {
+            const unsigned long mask = masks[c];
+            const unsigned long low = mask & ~(mask - 1);
+            out |= (static_cast<unsigned long>(rgb[c]) * (mask / low) / 255 * low) & mask;
+        }
+        return out;
+    };
+    // The window's background is the frame's colour: the server fills it, and no window-sized
+    // buffer is made on this side. Only the picture's own pixels travel.
+    static constexpr std::uint8_t kBlack[3] = {0, 0, 0};
+    XSetWindowBackground(display, xwindow, pixel(picture ? picture->rgba.data() : kBlack));
+    XClearWindow(display, xwindow);
+    const PictureSpot at = picture ? loading_picture_spot(picture->width, picture->height,
+                                                          attributes.width, attributes.height)
+                                   : PictureSpot{0, 0, 0, 0};
+    const int w = at.x1 - at.x0, h = at.y1 - at.y0;
+    if (w > 0 && h > 0) {
+        XImage* image =
+            XCreateImage(display, visual, static_cast<unsigned>(attributes.depth), ZPixmap, 0,
+                         nullptr, static_cast<unsigned>(w), static_cast<unsigned>(h), 32, 0);
+        if (image) {
+            image->data = static_cast<char*>(
+                std::malloc(static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(h)));
+            if (image->data) {
+                // Nearest picture pixel for each window pixel (the same picture pixel for each
+                // when the picture lands at its own size).
+                for (int y = 0; y < h; ++y) {
+                    const int sy = static_cast<int>((2 * static_cast<long>(y) + 1) *
+                                                    picture->height / (2 * h));
+                    for (int x = 0; x < w; ++x) {
+                        const int sx = static_cast<int>((2 * static_cast<long>(x) + 1) *
+                                                        picture->width / (2 * w));
+                        const auto* rgb =
+                            picture->rgba.data() +
+                            (static_cast<size_t>(sy) * static_cast<size_t>(picture->width) +
+                             static_cast<size_t>(sx)) *
+                                4;
+                        XPutPixel(image, x, y, pixel(rgb));
+                    }
+                }
+                GC gc = XCreateGC(display, xwindow, 0, nullptr);
+                // Window rows count from the top, the spot's from the bottom.
+                XPutImage(display, xwindow, gc, image, 0, 0, at.x0, attributes.height - at.y1,
+                          static_cast<unsigned>(w), static_cast<unsigned>(h));
+                XFreeGC(display, gc);
+            }
+            XDestroyImage(image);  // frees the pixels too
+        }
     }
-    if (!picture) {
-        SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 0, 0, 0));
-        return SDL_UpdateWindowSurface(window) == 0;
-    }
-    const auto* corner = picture->rgba.data();
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, corner[0], corner[1], corner[2]));
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(picture->rgba.data()), picture->width, picture->height, 32,
-        picture->width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (source) {
-        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-        PictureSpot at =
-            loading_picture_spot(picture->width, picture->height, screen->w, screen->h);
-        // Surfaces count rows from the top.
-        SDL_Rect spot{at.x0, screen->h - at.y1, at.x1 - at.x0, at.y1 - at.y0};
-        if (spot.w == picture->width && spot.h == picture->height)
-            SDL_BlitSurface(source, nullptr, screen, &spot);
-        else
-            SDL_BlitScaled(source, nullptr, screen, &spot);
-        SDL_FreeSurface(source);
-    }
-    return SDL_UpdateWindowSurface(window) == 0;
+    // On the screen before the caller says so.
+    XSync(display, False);
+    return true;
 }
 
 void draw_loading_frame(const picture::Picture* picture, int width, int height) {
