@@ -578,6 +578,9 @@ def parking_scene(rows, buses):
         node("Weather", [{"class": "Environment", "fog_color": "#c8d8e8",
                           "fog_density": 0.003}]),
         parking_interface(rewards),
+        # Keeps the parking interface for `win`, which no part of the game calls: a script or a
+        # designer's button may end a parking level as won through it.
+        node("GameManager", [{"class": "GameManger"}]),
         node("Starter", [starter]),
         ml.controls(),
         # The parking scene has no traffic and no calls; the start-up keeps both hidden.
