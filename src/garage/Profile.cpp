@@ -40,8 +40,7 @@ void Profile::UpdateAvater() {
     const std::int32_t avatar = saved::get_int(key::setavater);
     if (avatar < 0 || static_cast<size_t>(avatar) >= SelectedGlowAvatarImage.size())
         logging::warn("Profile: saved avatar ", avatar, " is not one of the avatars");
-    // A save from before the limit may hold a longer name: it is shown cut, and kept as saved.
-    garage::set_label(DisplayText, shown_name(saved::store().get_string(key::username)));
+    garage::set_label(DisplayText, saved::store().get_string(key::username));
     for (size_t i = 0; i < DisplayAvatarImage.size(); ++i)
         set_shown(DisplayAvatarImage[i], is_saved_avatar(i));
 }
@@ -62,7 +61,8 @@ void Profile::SelectAvater(int index) {
 void Profile::ChooseBtn_pressed() {
     engine::Object* entry = userName.get();
     if (!entry) logging::warn("Profile: no name entry; saving an empty name");
-    PlayerName = engine::first_characters(typed_text(entry), kMaxNameLength);
+    // Saved whatever it holds: the entry decides how long a name may be typed.
+    PlayerName = typed_text(entry);
     saved::store().set_string(key::username, PlayerName);
     UpdateAvater();
     saved::set_int(key::openusername_Panel, 1);

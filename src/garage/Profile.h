@@ -11,11 +11,12 @@
 
 class Profile : public engine::Component {
   public:
-    // Names are kept to this many characters: the profile, the menu and the race's name plates
-    // have room for them, and a longer text typed or pasted is cut here as it is saved.
+    // The race's name plates have room for this many characters of a name (the menu's name entry
+    // takes no more).
     static constexpr int kMaxNameLength = 24;
-    // What the profile card and the race's name plate show for a saved name: the name, cut to
-    // the limit, or "Driver" while the player has given none (or only spaces).
+    // What the race's name plate shows for a saved name: the name, cut to the limit, or "Driver"
+    // while the player has given none (or only spaces). The profile card shows the saved name
+    // as it stands.
     static std::string shown_name(const std::string& saved_name);
 
     std::string PlayerName;

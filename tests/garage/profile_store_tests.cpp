@@ -57,14 +57,14 @@ class ProfileTest : public GarageScene {
     }
 };
 
-TEST_F(ProfileTest, FirstStartShowsAvatarZeroAndADriverWithoutAName) {
+TEST_F(ProfileTest, FirstStartShowsAvatarZeroAndNoName) {
     make_profile();
     open();
     EXPECT_EQ(only_shown("Disp"), 0);
     EXPECT_EQ(only_shown("Glow"), 0);
     EXPECT_FALSE(shown("/Profile/Sel0"));
     EXPECT_EQ(hidden_plain_choices(), 1);
-    EXPECT_EQ(text("/Profile/Display"), "Driver");
+    EXPECT_EQ(text("/Profile/Display"), "");
 }
 
 TEST_F(ProfileTest, PickingMovesTheHighlightAndConfirmingTheDisplay) {
@@ -93,7 +93,7 @@ TEST_F(ProfileTest, ASavedAvatarOutOfRangeShowsAndHighlightsNothing) {
     }
 }
 
-TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
+TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTyped) {
     const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
                                       ("garage_profile_names-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -108,13 +108,11 @@ TEST_F(ProfileTest, AnyNameIsSavedAndShownAsTypedUpToTheLimit) {
         open();
         component<engine::TextEntry>("/Profile/Name")->set_text(name);
         profile().ChooseBtn_pressed();
-        const std::string kept = engine::first_characters(name, Profile::kMaxNameLength);
-        EXPECT_EQ(profile().PlayerName, kept);
-        // No name given: the card still names the driver, and nothing but the empty name is saved.
-        EXPECT_EQ(text("/Profile/Display"), kept.empty() ? "Driver" : kept);
+        EXPECT_EQ(profile().PlayerName, name);
+        EXPECT_EQ(text("/Profile/Display"), name);
         EXPECT_EQ(store().get_int("openusername_Panel"), 1);
         close();
-        EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), kept);
+        EXPECT_EQ(ProgressStore::open(dir)->get_string("username"), name);
     }
     std::filesystem::remove_all(dir);
 }
