@@ -108,11 +108,16 @@ void weaponSelection::setValues() {
 }
 
 void weaponSelection::buy_gun(engine::Object* price) {
-    // The price comes from the item's label; the balance always from the saved coins, since a
-    // label may lag behind a grant made elsewhere.
+    // The price comes from the item's label. Both labels must show plain numbers, but the
+    // balance paid from is always the saved coins: the coin label may lag behind a grant made
+    // elsewhere, and paying from it would make or lose coins.
     const auto cost = label_number(price ? price->get_component<engine::Text>() : nullptr);
     if (!cost) {
         logging::warn("weaponSelection: the price label is not a plain number");
+        return;
+    }
+    if (coins_text && !label_number(coins_text.get())) {
+        logging::warn("weaponSelection: the coin label is not a plain number");
         return;
     }
     if (!coins::spend(*cost)) return;

@@ -393,17 +393,18 @@ TEST_F(VehicleListTest, ContinuingSavesTheShownVehicleAndOpensTheModePanel) {
 }
 
 TEST_F(VehicleListTest, BuyingPaysTheLabelledPriceFromTheSavedCoins) {
-    // The coin label is left lagging ("9999" or no number at all): only the saved balance counts.
+    // A coin label left lagging ("9999") does not count: the saved balance pays. A label that
+    // shows no number at all stops the purchase, like a price that is not a number.
     struct Case {
         std::int32_t saved;
         const char* label;
         const char* price;
         bool bought;
     };
-    for (Case c : {Case{500, "0", "500", true}, Case{501, "lots", "500", true},
-                   Case{499, "9999", "500", false}, Case{5000, "5000", "5OO", false},
-                   Case{5000, "5000", " 10", false}, Case{5000, "5000", "10x", false},
-                   Case{5000, "5000", "", false}}) {
+    for (Case c : {Case{500, "0", "500", true}, Case{501, "lots", "500", false},
+                   Case{501, "-3", "500", true}, Case{499, "9999", "500", false},
+                   Case{5000, "5000", "5OO", false}, Case{5000, "5000", " 10", false},
+                   Case{5000, "5000", "10x", false}, Case{5000, "5000", "", false}}) {
         SCOPED_TRACE(std::to_string(c.saved) + " / " + c.price);
         make_list(c.label, c.price);
         store().set_int("coins", c.saved);
