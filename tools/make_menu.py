@@ -242,6 +242,8 @@ def main_panel():
                    bind("/Canvas/main_panel", "ShowHide", "hide"), click_op()] + SHOWROOM_ON
     profile_open = [bind("/Canvas/UserNamePanel", "ShowHide", "show"),
                     bind("/Canvas/UserNamePanel", "Profile", "prev_panel",
+                         {"object": "/Canvas/main_panel"}),
+                    bind("/Canvas/UserNamePanel", "nec_selection", "set_panel",
                          {"object": "/Canvas/main_panel"}), click_op()]
     return screen("main_panel", "ZORVANE", [
         label("subtitle", "City bus driver", rect((0, 1), (1, 1), (0, -140), (0, -100)), 26,
@@ -421,9 +423,10 @@ def garage_panel():
         node("stats", [rect((0.62, 0.3), (0.96, 0.8)), image(PANEL)], rows),
         node("price_back", [centered(0.31, 0.3, 300, 70), image(PANEL_DARK)]),
         label("price", "", centered(0.31, 0.3, 300, 70), 36, ACCENT),
-        button("buy", "Buy", centered(0.2, 0.16, 240, 72), [bind(GARAGE, "CarSelection",
-                                                                 "BuyCar")], GOOD, 32),
-        reward_button("reward", "Free with a video", centered(0.44, 0.16, 300, 72), 11),
+        # Right of the Back button, which holds the bottom-left corner.
+        button("buy", "Buy", centered(0.265, 0.16, 220, 72), [bind(GARAGE, "CarSelection",
+                                                                   "BuyCar")], GOOD, 32),
+        reward_button("reward", "Free with a video", centered(0.47, 0.16, 280, 72), 11),
         button("choose", "Choose", rect((1, 0), (1, 0), (-250, 24), (-30, 100)),
                [bind(GARAGE, "CarSelection", "SelectCar")] + SHOWROOM_OFF, GOOD, 36),
         with_icon(node("back", [rect((0, 0), (0, 0), (30, 24), (210, 90)), image(LOCKED),
@@ -859,10 +862,12 @@ def name_panel():
                     button_comp([bind(NAME_PANEL, "Profile", "ChooseBtn_pressed"),
                                  bind(".", "ShowHide", "hide"), click_op()])],
              [label("label", "OK", rect((0, 0), (1, 1)), 30)]),
-        node("later", [centered(0.5, 0.09, 240, 60), image(LOCKED), hide,
-                       button_comp([bind(".", "ShowHide", "hide")]), back_key()],
+        # Back to the panel that opened it (none when the menu opened it by itself).
+        node("later", [centered(0.5, 0.09, 240, 60), image(LOCKED),
+                       button_comp([bind(NAME_PANEL, "nec_selection", "nec_back_pressed")]),
+                       back_key()],
              [label("label", "Later", rect((0, 0), (1, 1)), 28)]),
-    ], [profile, hide, MODAL], active=False)
+    ], [profile, hide, {"class": "nec_selection"}, MODAL], active=False)
 
 
 def exit_dialog():
