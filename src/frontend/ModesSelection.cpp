@@ -12,6 +12,12 @@ void ModesSelection::on_activate() {
     instance = this;
 }
 
+void ModesSelection::on_deactivate() {
+    // The routine that hides a pop-up ends with the panel; without this a pop-up shown just
+    // before the player left would greet every later visit.
+    hide_all_alerts();
+}
+
 void ModesSelection::on_start() {
     for (auto& image : selectedImages) menu::set_shown(image, false);
     if (saved::get_int(key::race_level) > 15) make_pressable(3);  // its lock mark stays
@@ -76,6 +82,10 @@ void ModesSelection::back_appmode_button() {
 engine::Routine ModesSelection::hide_alerts() {
     // Real time: the pop-ups also go while the game is paused.
     co_await engine::wait_real_seconds(2);
+    hide_all_alerts();
+}
+
+void ModesSelection::hide_all_alerts() {
     for (int i = 0; i < 4; ++i) menu::set_shown(menu::entry(alertBox, i), false);
 }
 

@@ -17,6 +17,7 @@ class ModesSelection : public engine::Component {
 
     void on_activate() override;
     void on_start() override;
+    void on_deactivate() override;
 
     void modeunlock1();
     void modeunlock2();
@@ -37,4 +38,5 @@ class ModesSelection : public engine::Component {
     void unlock(int button, int lock_mark);
     void make_pressable(int button);
     engine::Routine hide_alerts();
+    void hide_all_alerts();
 };

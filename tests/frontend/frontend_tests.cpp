@@ -318,6 +318,15 @@ TEST_F(Frontend, LockedModePopUpsHideAfterTwoRealSecondsEvenWhilePaused) {
     EXPECT_TRUE(shown("/Canvas/mode_Panel/alerts/alert_2"));
     run(0.2);
     EXPECT_FALSE(shown("/Canvas/mode_Panel/alerts/alert_2"));
+    // Left before its 2 s are up, the panel comes back without the pop-up.
+    eng_->set_time_scale(1);
+    press("/Canvas/mode_Panel/modes/mode_2/lock");
+    run(0.5);
+    menu().mode_back_btn_pressed();
+    run(3);
+    menu().weapon_play_btn_pressed();
+    frames(1);
+    EXPECT_FALSE(at("/Canvas/mode_Panel/alerts/alert_3")->active_self());
 }
 
 // While a locked mode's pop-up shows, every button of the mode panel stays in sight and free to
