@@ -122,7 +122,7 @@ void CarSelection::BuyCar() {
     CarsModel* r = shown_record();
     if (!r) return;
     if (!coins::spend(r->Price)) {
-        start_routine(lowcash());
+        lowcash();
         return;
     }
     r->IsUnlocked = true;
@@ -132,7 +132,11 @@ void CarSelection::BuyCar() {
     show_owned_panel();
 }
 
-engine::Routine CarSelection::lowcash() {
+void CarSelection::lowcash() {
+    start_routine(low_cash_notice());
+}
+
+engine::Routine CarSelection::low_cash_notice() {
     set_shown(enoughcash, true);
     co_await engine::wait_seconds(2);
     set_shown(enoughcash, false);
@@ -208,5 +212,6 @@ void CarSelection::reflect(engine::ClassBuilder<CarSelection>& c) {
         .op("BackButton", &CarSelection::BackButton)
         .op("BtnSound", &CarSelection::BtnSound)
         .op("CarsInstantiated", &CarSelection::CarsInstantiated)
-        .op("ShowCarsFromList", &CarSelection::ShowCarsFromList);
+        .op("ShowCarsFromList", &CarSelection::ShowCarsFromList)
+        .op("lowcash", &CarSelection::lowcash);
 }

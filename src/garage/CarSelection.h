@@ -47,7 +47,8 @@ class CarSelection : public engine::Component {
     void BtnSound();
     void CarsInstantiated();
     void ShowCarsFromList();
-    engine::Routine lowcash();
+    // Shows the low-cash notice for 2 s of game time; each call runs its own notice routine.
+    void lowcash();
 
     // The bus a level would place now: the one shown last when it is marked chosen, otherwise
     // the one chosen last.
@@ -62,6 +63,7 @@ class CarSelection : public engine::Component {
     static void reflect(engine::ClassBuilder<CarSelection>& c);
 
   private:
+    engine::Routine low_cash_notice();
     void remove_shown_copies();
     void show_owned_panel();
 };

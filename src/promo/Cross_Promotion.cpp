@@ -31,7 +31,11 @@ void Cross_Promotion::ActivateBool() {
     starting_wait = true;
 }
 
-engine::Routine Cross_Promotion::Move_content() {
+void Cross_Promotion::Move_content() {
+    start_routine(pause_at_stop());
+}
+
+engine::Routine Cross_Promotion::pause_at_stop() {
     co_await engine::wait_real_seconds(2);
     IsMoving = true;
     once = false;
@@ -40,7 +44,7 @@ engine::Routine Cross_Promotion::Move_content() {
 void Cross_Promotion::start_pause_if_due() {
     if (!once) return;
     once = false;
-    start_routine(Move_content());
+    Move_content();
 }
 
 void Cross_Promotion::on_frame() {
@@ -116,6 +120,7 @@ void Cross_Promotion::reflect(engine::ClassBuilder<Cross_Promotion>& c) {
         .field("Increament_speed", &Cross_Promotion::Increament_speed)
         .field("Decreament_speed", &Cross_Promotion::Decreament_speed)
         .op("ActivateBool", &Cross_Promotion::ActivateBool)
+        .op("Move_content", &Cross_Promotion::Move_content)
         .op("Main_Menu_Game_1_Button_Pressed", &Cross_Promotion::Main_Menu_Game_1_Button_Pressed)
         .op("Main_Menu_Game_2_Button_Pressed", &Cross_Promotion::Main_Menu_Game_2_Button_Pressed)
         .op("Main_Menu_Game_3_Button_Pressed", &Cross_Promotion::Main_Menu_Game_3_Button_Pressed)

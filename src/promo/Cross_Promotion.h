@@ -36,8 +36,8 @@ class Cross_Promotion : public engine::Component {
     void on_frame() override;
 
     void ActivateBool();
-    // The pause at a stop: 2 s of real time.
-    engine::Routine Move_content();
+    // Starts the pause at a stop: 2 s of real time, then the strip travels on.
+    void Move_content();
 
     void Main_Menu_Game_1_Button_Pressed();
     void Main_Menu_Game_2_Button_Pressed();
@@ -49,6 +49,7 @@ class Cross_Promotion : public engine::Component {
     static void reflect(engine::ClassBuilder<Cross_Promotion>& c);
 
   private:
+    engine::Routine pause_at_stop();
     bool has_stops() const;
     void start_pause_if_due();
 };
