@@ -303,8 +303,18 @@ class TriggerDispatcher : public btCollisionDispatcher {
     std::vector<btVector3> halves_[2];
 };
 
+// Bullet's default pools hold 4,096 contact manifolds and as many pair algorithms, every page of
+// them written when the world is made (4 MB); a level has a few dozen touching pairs at a time,
+// and past its pool Bullet takes what more it needs from the heap.
+btDefaultCollisionConstructionInfo small_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct BulletParts {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{small_pools()};
     TriggerDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

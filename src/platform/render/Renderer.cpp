@@ -514,6 +514,9 @@ unsigned link(const ShaderProgram& program, bool gles) {
     glAttachShader(p, vs);
     glAttachShader(p, fs);
     glLinkProgram(p);
+    // Detached, the compiled stages are freed now instead of living as long as the program.
+    glDetachShader(p, vs);
+    glDetachShader(p, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     int ok = 0;
