@@ -354,7 +354,16 @@ bool ScriptRunner::matches(const std::string& actual_in, const std::string& expe
     return op == "==" ? equal : !equal;
 }
 
+bool ScriptRunner::read_matches(const std::string& actual, const std::string& expected) const {
+    if (read_number_.empty()) return matches(actual, expected);
+    // "!= X" holds when neither form is X; any other expectation when either form meets it.
+    if (expected.rfind("!=", 0) == 0)
+        return matches(actual, expected) && matches(read_number_, expected);
+    return matches(actual, expected) || matches(read_number_, expected);
+}
+
 std::string ScriptRunner::read(ScriptArgs& args, std::string& error) {
+    read_number_.clear();
     auto what = args.next();
     if (!what) {
         error = "what to read is missing";
@@ -604,7 +613,14 @@ void register_builtin_readers() {
                       [](ScriptRunner& r, ScriptArgs& args, std::string& error) -> std::string {
                           Selected s = need(r.game().engine(), args, error);
                           if (!error.empty()) return "";
-                          return s.text();
+                          std::string text = s.text();
+                          // A choice reads as its name; its number matches as well.
+                          if (s.kind == Selected::Kind::value && s.type &&
+                              s.type->kind() == engine::Kind::integer) {
+                              const std::string number = std::to_string(s.read().i);
+                              if (number != text) r.set_read_number(number);
+                          }
+                          return text;
                       });
     struct ObjectReader {
         const char* name;
@@ -655,7 +671,7 @@ std::string run_command(ScriptRunner& r, ScriptArgs& args) {
         ScriptArgs a(expect_line);
         read_error.clear();
         last_actual = r.read(a, read_error);
-        return read_error.empty() && ScriptRunner::matches(last_actual, unquote(a.rest()));
+        return read_error.empty() && r.read_matches(last_actual, unquote(a.rest()));
     });
     if (!read_error.empty()) return read_error;
     if (!held)
@@ -872,6 +888,10 @@ void register_builtin_commands() {
                            if (!v) return "set SEL VALUE";
                            if (s.kind != Selected::Kind::value)
                                return "set writes a field; " + s.text() + " is not one";
+                           // A choice takes its name as a bare word too (`set X.kind Airstrike`).
+                           if (s.type->kind() == engine::Kind::integer && !v->quoted &&
+                               s.type->assign(s.value, Value::text(v->text)))
+                               return "";
                            Value value = parse_value(eng, *v, true, error);
                            if (!error.empty()) return error;
                            if (!s.type->assign(s.value, value))
@@ -940,7 +960,7 @@ void register_builtin_commands() {
                            if (written.empty())
                                return "expect WHAT EXPECTED: the expected value is missing";
                            std::string expected = unquote(written);
-                           if (!ScriptRunner::matches(actual, expected))
+                           if (!r.read_matches(actual, expected))
                                return "expected " + expected + ", actual: " + actual;
                            return "";
                        });

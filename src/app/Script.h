@@ -97,6 +97,11 @@ class ScriptRunner {
     std::string read(ScriptArgs& args, std::string& error);
     // Compares an actual value with an expectation (`5`, `>= 3`, `!= none`, `1 2 3`).
     static bool matches(const std::string& actual, const std::string& expected);
+    // A reader of a choice (an enum field, read as its name) gives its number too, so that an
+    // expectation may name the value either way.
+    void set_read_number(std::string number) { read_number_ = std::move(number); }
+    // `matches` against what the last `read` gave: its text or, for a choice, its number.
+    bool read_matches(const std::string& actual, const std::string& expected) const;
 
   private:
     std::string substitute(const std::string& line, std::string& error) const;
@@ -105,4 +110,5 @@ class ScriptRunner {
     std::ostream& out_;
     std::ostream& err_;
     std::map<std::string, std::string> vars_;
+    std::string read_number_;
 };
