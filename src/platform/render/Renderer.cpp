@@ -556,26 +556,35 @@ std::vector<ShaderProgram> shader_programs() {
     return make_programs();
 }
 
+// One open font a weight, set to the size of the label being made: each open font keeps its own
+// copy of the font's tables and glyphs, and labels are made once and kept.
 struct Renderer::Fonts {
     std::filesystem::path dir;
-    std::map<std::pair<int, bool>, TTF_Font*> open;
-    bool missing_logged = false;
+    struct Open {
+        TTF_Font* font = nullptr;
+        int px = 0;
+        bool tried = false;
+    };
+    Open regular, bold;
 
     ~Fonts() {
-        for (auto& [key, f] : open)
-            if (f) TTF_CloseFont(f);
+        for (Open* o : {&regular, &bold})
+            if (o->font) TTF_CloseFont(o->font);
     }
-    TTF_Font* get(int px, bool bold) {
-        auto key = std::make_pair(px, bold);
-        if (auto it = open.find(key); it != open.end()) return it->second;
-        auto file = dir / (bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
-        TTF_Font* f = TTF_OpenFont(file.string().c_str(), px);
-        if (!f && !missing_logged) {
-            logging::error("cannot open font ", file.string(), ": ", TTF_GetError());
-            missing_logged = true;
+    TTF_Font* get(int px, bool heavy) {
+        Open& o = heavy ? bold : regular;
+        if (!o.tried) {
+            o.tried = true;
+            auto file = dir / (heavy ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf");
+            o.font = TTF_OpenFont(file.string().c_str(), px);
+            if (!o.font) logging::error("cannot open font ", file.string(), ": ", TTF_GetError());
+            o.px = px;
         }
-        open[key] = f;
-        return f;
+        if (o.font && o.px != px) {
+            if (TTF_SetFontSize(o.font, px) != 0) return nullptr;
+            o.px = px;
+        }
+        return o.font;
     }
 };
 
@@ -1815,13 +1824,23 @@ Renderer::TextTexture* Renderer::text_texture(const std::string& text, int px, i
     t.ink_y = y0;
     t.ink_w = x1 - x0;
     t.ink_h = y1 - y0;
+    // A label is white ink: only its coverage is kept, one byte a texel, and the texture reads
+    // as white with that coverage as alpha (a quarter of the memory of the four channels).
+    std::vector<std::uint8_t> ink(static_cast<size_t>(t.ink_w) * static_cast<size_t>(t.ink_h));
+    for (int y = 0; y < t.ink_h; ++y)
+        for (int x = 0; x < t.ink_w; ++x)
+            ink[static_cast<size_t>(y) * static_cast<size_t>(t.ink_w) + static_cast<size_t>(x)] =
+                pixels[(y0 + y) * rgba->pitch + (x0 + x) * 4 + 3];
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.ink_w, t.ink_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels + y0 * rgba->pitch + x0 * 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.ink_w, t.ink_h, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 ink.data());
+    // One channel at a time: GLES has no four-channel swizzle parameter.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
     // Labels are drawn at whole pixels and at their own size, one texel a pixel: nearest
     // sampling gives the same picture as linear for less work per pixel.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
