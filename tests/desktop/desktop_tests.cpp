@@ -238,7 +238,6 @@ TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
           "indicator", "chatter", "win",           "fail"}) {
         auto s = render::synthesize_clip(name);
         ASSERT_FALSE(s.empty()) << name;
-        ASSERT_EQ(s.size() % 2, 0u) << name;
         int peak = 0;
         size_t clipped = 0;
         for (auto v : s) {
@@ -255,12 +254,12 @@ TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
                       render::synthesize_clip("music_" + std::to_string(b)));
     // The chatter loop fades in and out, so it joins without a click.
     auto talk = render::synthesize_clip("chatter");
-    EXPECT_LT(std::abs(talk.front()) + std::abs(talk[talk.size() - 2]), 200);
+    EXPECT_LT(std::abs(talk.front()) + std::abs(talk.back()), 200);
     EXPECT_TRUE(render::synthesize_clip("nope").empty());
     EXPECT_TRUE(render::synthesize_clip("horn_9").empty());
     // The engine loop joins without a click: the last sample leads back to the first.
     auto engine_loop = render::synthesize_clip("engine");
-    EXPECT_LT(std::abs(engine_loop.front() - engine_loop[engine_loop.size() - 2]), 1500);
+    EXPECT_LT(std::abs(engine_loop.front() - engine_loop.back()), 1500);
 }
 
 TEST_F(DesktopTest, PlayingChannelsFollowTheirSourcesVolumeEveryFrame) {
@@ -313,17 +312,14 @@ TEST_F(DesktopTest, PlayingChannelsFollowTheirSourcesVolumeEveryFrame) {
 }
 
 TEST(DesktopSynth, LoopsPlayAtAPitchAndWrapAround) {
-    // Four stereo frames: 0, 100, 200, 300 on both sides.
-    std::vector<std::int16_t> clip{0, 0, 100, 100, 200, 200, 300, 300};
-    std::int16_t out[12];
+    // Four samples: 0, 100, 200, 300.
+    std::vector<std::int16_t> clip{0, 100, 200, 300};
+    std::int16_t out[6];
     double pos = 0;
     render::render_loop(clip, pos, 1.5f, out, 6);
     // Frames 0, 1.5, 3, 0.5 (wrapped), 2, 3.5 (half way from the last frame back to the first).
     const std::int16_t want[6] = {0, 150, 300, 50, 200, 150};
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(out[2 * i], want[i]) << i;
-        EXPECT_EQ(out[2 * i + 1], want[i]) << i;
-    }
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], want[i]) << i;
     EXPECT_DOUBLE_EQ(pos, 1.0);
     render::render_loop({}, pos, 1, out, 6);  // nothing to play: silence
     EXPECT_EQ(out[0], 0);

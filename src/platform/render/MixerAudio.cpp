@@ -17,19 +17,17 @@ namespace render {
 
 void render_loop(const std::vector<std::int16_t>& clip, double& position, float pitch,
                  std::int16_t* out, int frames) {
-    auto length = static_cast<double>(clip.size() / 2);
+    auto length = static_cast<double>(clip.size());
     if (length < 1) {
-        std::fill(out, out + frames * 2, std::int16_t{0});
+        std::fill(out, out + frames, std::int16_t{0});
         return;
     }
     double step = pitch > 0 ? pitch : 0;
     for (int i = 0; i < frames; ++i) {
         auto a = static_cast<size_t>(position);
-        size_t b = a + 1 < clip.size() / 2 ? a + 1 : 0;
+        size_t b = a + 1 < clip.size() ? a + 1 : 0;
         double t = position - static_cast<double>(a);
-        for (int ch = 0; ch < 2; ++ch)
-            out[2 * i + ch] =
-                static_cast<std::int16_t>(clip[2 * a + ch] * (1 - t) + clip[2 * b + ch] * t);
+        out[i] = static_cast<std::int16_t>(clip[a] * (1 - t) + clip[b] * t);
         position += step;
         while (position >= length) position -= length;
     }
@@ -38,7 +36,7 @@ void render_loop(const std::vector<std::int16_t>& clip, double& position, float 
 void MixerAudio::voice_effect(int, void* stream, int length, void* data) {
     auto* voice = static_cast<Voice*>(data);
     render_loop(*voice->clip, voice->position, voice->pitch.load(),
-                static_cast<std::int16_t*>(stream), length / 4);
+                static_cast<std::int16_t*>(stream), length / 2);
 }
 
 MixerAudio::MixerAudio(const std::filesystem::path& sound_names) {
@@ -56,12 +54,14 @@ MixerAudio::MixerAudio(const std::filesystem::path& sound_names) {
             }
         }
     }
-    if (Mix_OpenAudio(kSampleRate, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Mono at our rate, exactly: SDL converts for the device, and the clips are made in this
+    // format, which a device of another rate or channel count would play wrongly.
+    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         logging::warn("no audio device (", Mix_GetError(), "); the game plays silent");
         return;
     }
     Mix_AllocateChannels(32);
-    silence_.assign(4096 * 2, 0);
+    silence_.assign(4096, 0);
     silent_chunk_ = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(silence_.data()),
                                       static_cast<Uint32>(silence_.size() * 2));
     open_ = true;

@@ -26,8 +26,8 @@
 
 namespace render {
 
-// Fills `frames` stereo frames of `out` from a looping stereo clip, starting at frame `position`
-// (moved on, wrapped) and stepping `pitch` frames per frame with linear interpolation.
+// Fills `frames` samples of `out` from a looping clip, starting at sample `position` (moved on,
+// wrapped) and stepping `pitch` samples per sample with linear interpolation.
 void render_loop(const std::vector<std::int16_t>& clip, double& position, float pitch,
                  std::int16_t* out, int frames);
 

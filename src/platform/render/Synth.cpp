@@ -12,15 +12,15 @@ namespace {
 
 constexpr double kTau = 6.283185307179586;
 
-// Renders `seconds` of a mono signal f(t) in -1..1 to interleaved stereo.
+// Renders `seconds` of a signal f(t) in -1..1.
 std::vector<std::int16_t> render(double seconds, const std::function<double(double)>& f) {
     auto n = static_cast<size_t>(seconds * kSampleRate);
-    std::vector<std::int16_t> out(n * 2);
+    std::vector<std::int16_t> out(n);
     for (size_t i = 0; i < n; ++i) {
         double v = f(static_cast<double>(i) / kSampleRate);
         v = v > 1 ? 1 : (v < -1 ? -1 : v);
         auto s = static_cast<std::int16_t>(v * 32000);
-        out[2 * i] = out[2 * i + 1] = s;
+        out[i] = s;
     }
     return out;
 }
