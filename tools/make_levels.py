@@ -671,8 +671,9 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
 
 
 def horns(buses):
-    """The horn each bus sounds (the horn key, the gamepad's B, the on-screen horn button), in the
-    order of the buses' rows: `interactiveSound.buses_sound`."""
+    """The horn each bus sounds (the horn key, the gamepad's B, the on-screen horn button, all
+    through `interactiveSound.play_horn`), in the order of the buses' rows:
+    `interactiveSound.buses_sound`."""
     return ["horn_%d" % (k % 4) for k in range(len(buses))]
 
 
@@ -693,7 +694,7 @@ def controls():
              [label("label", "P", rect((0, 0), (1, 1)), 44)]),
         node("Horn", [centered(0.72, 0.28, 96, 60), image("#2e86decc"),
                       {"class": "Button",
-                       "on_click": [bind("/InterfaceSound", "interactiveSound", "play_buses")]}],
+                       "on_click": [bind("/InterfaceSound", "interactiveSound", "play_horn")]}],
              [label("label", "HORN", rect((0, 0), (1, 1)), 22)]),
         node("Steer", [rect((0, 0), (0.3, 0.3))], [
             node("Left", [centered(0.28, 0.5, 140, 140), image(GLASS)],

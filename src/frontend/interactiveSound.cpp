@@ -1,6 +1,7 @@
 #include "interactiveSound.h"
 
 #include "core/GameManager1.h"
+#include "garage/CarSelection.h"
 #include "platform/input/DriveInput.h"
 
 engine::CompRef<interactiveSound> interactiveSound::instance;
@@ -11,7 +12,7 @@ void interactiveSound::on_activate() {
 
 void interactiveSound::on_frame() {
     // The horn key or button sounds the player's bus's horn, in a level only.
-    if (engine::DriveInput::device().horn && engine::engine().find_with_tag("Player")) play_buses();
+    if (engine::DriveInput::device().horn && engine::engine().find_with_tag("Player")) play_horn();
 }
 
 void interactiveSound::on_start() {
@@ -49,6 +50,17 @@ void interactiveSound::play_buses() {
     play(buses_sound[i]);
 }
 
+void interactiveSound::play_horn() {
+    // The horn of the bus being driven: the level places the garage's bus `currentCar`, and the
+    // horns are listed in the order of the garage's buses. Without a horn of its own the bus
+    // sounds the one `play_buses` picks.
+    std::int32_t i = CarSelection::currentCar;
+    if (i >= 0 && static_cast<size_t>(i) < buses_sound.size() && !buses_sound[i].empty())
+        play(buses_sound[i]);
+    else
+        play_buses();
+}
+
 void interactiveSound::reflect(engine::ClassBuilder<interactiveSound>& c) {
     c.global("instance", &interactiveSound::instance)
         .field("Click_sound", &interactiveSound::Click_sound)
@@ -64,6 +76,7 @@ void interactiveSound::reflect(engine::ClassBuilder<interactiveSound>& c) {
         .op("play_female", &interactiveSound::play_female)
         .op("play_male", &interactiveSound::play_male)
         .op("play_buses", &interactiveSound::play_buses)
+        .op("play_horn", &interactiveSound::play_horn)
         .op("play_win", &interactiveSound::play_win)
         .op("play_fail", &interactiveSound::play_fail);
 }

@@ -29,6 +29,7 @@ class interactiveSound : public engine::Component {
     void play_female();
     void play_male();
     void play_buses();
+    void play_horn();
     void play_win();
     void play_fail();
 
