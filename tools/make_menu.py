@@ -958,7 +958,8 @@ def menu():
     sound = [{"class": "AudioSource"}, {"class": "AudioPause", "is_sound": True}]
     # The menu goes first: its activation writes the first-run values before any label reads them.
     objects = [
-        node("MenuManager", [manager]),
+        # ApplicationManager: the quit operation, for a quit button of the designers' own.
+        node("MenuManager", [manager, {"class": "ApplicationManager"}]),
         menu_camera(sound + [{"class": "playfx", "click_sound": "ui_click"}]),
         node("Music", [{"class": "AudioSource", "clip": "menu_theme", "loop": True,
                         "play_on_awake": True}, {"class": "AudioPause", "is_music": True}]),
