@@ -165,6 +165,10 @@ int main(int argc, char** argv) {
     app.add_option("--stats-after", stats_after,
                    "With --stats: leave out the first SECONDS of game time instead of one")
         ->check(CLI::NonNegativeNumber);
+    std::string frame_times;
+    app.add_option("--frame-times", frame_times,
+                   "Write every frame's game time and length in ms to FILE at exit")
+        ->type_name("FILE");
     app.add_flag("--no-vsync", no_vsync, "Draw as fast as possible (benchmarks)");
     app.add_flag("--window", window, "Run the --script with the window open (for screenshots)");
     WindowSize window_size{1280, 720};
@@ -228,6 +232,7 @@ int main(int argc, char** argv) {
         desktop.quit_after = quit_after;
         desktop.stats = stats;
         desktop.stats_after = stats_after;
+        desktop.frame_times_file = frame_times;
         desktop.vsync = !no_vsync;
         desktop.width = window_size.width;
         desktop.height = window_size.height;

@@ -92,6 +92,7 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     size_t next_shot = 0, next_click = 0;
     int failures = 0;
     std::vector<double> frame_times;
+    std::vector<std::pair<double, double>> every_frame;  // game time, seconds the frame took
     engine::Engine& eng = game.engine();
     auto start = clock::now();
     auto last = start;
@@ -112,11 +113,14 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
         if (first) {
             dt = 1.0 / 60;
             first = false;
-        } else if (warm) {
-            frame_times.push_back(dt);
-        } else if (eng.real_time() >= warm_up) {
-            warm = true;
-            start = now;
+        } else {
+            if (!options.frame_times_file.empty()) every_frame.emplace_back(eng.real_time(), dt);
+            if (warm) {
+                frame_times.push_back(dt);
+            } else if (eng.real_time() >= warm_up) {
+                warm = true;
+                start = now;
+            }
         }
         // A stall (a dragged window, a slow first frame) must not become one giant step.
         eng.frame(std::min(dt, 0.1));
@@ -136,6 +140,16 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     }
     double wall = std::chrono::duration<double>(clock::now() - start).count();
     set_screenshot_writer(nullptr);
+    if (!options.frame_times_file.empty()) {
+        if (std::FILE* f = std::fopen(options.frame_times_file.c_str(), "w")) {
+            for (const auto& [at, seconds] : every_frame)
+                std::fprintf(f, "%.3f %.2f\n", at, seconds * 1000);
+            std::fclose(f);
+        } else {
+            std::cerr << "cannot write the frame times to " << options.frame_times_file << "\n";
+            ++failures;
+        }
+    }
     if (options.stats) {
         FrameStats s = frame_stats(frame_times, wall);
         std::printf(

@@ -22,6 +22,8 @@ struct DesktopRunOptions {
     bool stats = false;
     // Game seconds left out of the statistics at the start (load, warm-up, intro screens).
     double stats_after = 1;
+    // When set, every frame's game time and length in milliseconds go to this file, one a line.
+    std::string frame_times_file;
 };
 
 // Starts SDL's video ahead of the window (see render::DesktopPlatform::start_video). Throws
