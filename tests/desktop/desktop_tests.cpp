@@ -712,6 +712,116 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A picture that stays the same is kept and shown again from the copy; any change to the world,
+// the interface, the press or the window's size shows on the very next frame.
+TEST_P(DesktopDrawing, StillFramesAreShownAgainAndChangesShowAtOnce) {
+    bool gles = GetParam();
+    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_Window* window =
+        SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    ASSERT_NE(context, nullptr) << SDL_GetError();
+    {
+        // A lit box ahead of the camera with its shadow on a floor, a button at the left with its
+        // label, and a see-through veil over the whole window.
+        make(
+            json::array(
+                {{{"name", "cam"},
+                  {"position", {0, 2, -6}},
+                  {"components", json::array({{{"class", "Camera"}, {"background", "#3060c0"}}})}},
+                 {{"name", "sun"},
+                  {"rotation", {50, 30, 0}},
+                  {"components", json::array({{{"class", "Light"}}})}},
+                 {{"name", "floor"},
+                  {"components", json::array({{{"class", "Shape"},
+                                               {"kind", "plane"},
+                                               {"size", {30, 1, 30}},
+                                               {"color", "#808080"}}})}},
+                 {{"name", "box"},
+                  {"position", {0, 1, 0}},
+                  {"components",
+                   json::array({{{"class", "Shape"}, {"size", {2, 2, 2}}, {"color", "#c04040"}}})}},
+                 {{"name", "UI"},
+                  {"components", json::array({{{"class", "Canvas"}}})},
+                  {"children",
+                   json::array(
+                       {{{"name", "veil"},
+                         {"components",
+                          json::array({rect({0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0}),
+                                       {{"class", "Image"}, {"color", "#00000040"}}})}},
+                        {{"name", "button"},
+                         {"components",
+                          json::array(
+                              {rect({0, 0.5, 0}, {0, 0.5, 0}, {10, -30, 0}, {110, 30, 0}),
+                               {{"class", "Image"}, {"color", "#20a020"}},
+                               {{"class", "Button"}},
+                               {{"class", "Text"}, {"text", "GO"}, {"font_size", 24}}})}}})}}}),
+            nullptr, true);
+        render::Renderer renderer(std::string(ZORVANE_CONTENT_DIR) + "/fonts", gles);
+        auto frame = [&](const Object* pressed = nullptr, int w = 320, int h = 180) {
+            renderer.draw(eng_->scene(), w, h, pressed, nullptr);
+            std::vector<unsigned char> p(static_cast<size_t>(w) * h * 4);
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+            return p;
+        };
+        auto at = [](const std::vector<unsigned char>& p, int x, int y, int w = 320) {
+            const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+            return std::vector<int>{p[i], p[i + 1], p[i + 2]};
+        };
+        // Drawn in full twice (the second is kept), then from the copy: the same pixels.
+        const auto first = frame();
+        EXPECT_EQ(frame(), first);
+        EXPECT_EQ(frame(), first);
+        EXPECT_EQ(frame(), first);
+        const auto box = at(first, 160, 70);
+        EXPECT_GT(box[0], box[2] + 40);  // the red box, under the veil
+
+        // The world changes: the box turns blue.
+        find("/box")->get_component<Shape>()->color = {0.2f, 0.3f, 0.9f, 1};
+        auto blue = frame();
+        EXPECT_GT(at(blue, 160, 70)[2], at(blue, 160, 70)[0] + 40);
+        frame(), frame();
+        // The camera moves: the box slides to the right of the window.
+        find("/cam")->set_position({-3, 2, -6});
+        auto moved = frame();
+        EXPECT_NE(moved, blue);
+        EXPECT_EQ(moved, frame());
+        frame();
+        // The interface changes: the veil goes, the button is held down, its label changes.
+        find("/UI/veil")->set_active(false);
+        auto clear = frame();
+        EXPECT_GT(at(clear, 60, 60)[1], at(moved, 60, 60)[1]);
+        frame(), frame();
+        auto held = frame(find("/UI/button"));
+        EXPECT_LT(at(held, 14, 90)[1], at(clear, 14, 90)[1]);
+        frame(find("/UI/button")), frame(find("/UI/button"));
+        auto released = frame();
+        EXPECT_EQ(at(released, 14, 90), at(clear, 14, 90));
+        find("/UI/button")->get_component<Text>()->text = "STOP";
+        auto relabelled = frame();
+        EXPECT_NE(relabelled, released);
+        frame(), frame();
+        // A new size: drawn at that size at once.
+        auto wide = frame(nullptr, 400, 180);
+        EXPECT_GT(at(wide, 200, 60, 400)[1], 0);
+        EXPECT_EQ(frame(nullptr, 400, 180), wide);
+        EXPECT_EQ(frame(nullptr, 400, 180), wide);
+        auto back = frame();
+        EXPECT_EQ(back, relabelled);
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 // A 40 x 20 picture, red but for its top-left pixel: the window around it takes that pixel's
 // colour, its top row lands at the top.
 picture::Picture loading_test_picture() {

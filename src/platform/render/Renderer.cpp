@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <future>
 #include <limits>
 #include <random>
+#include <type_traits>
 
 #include "Meshes.h"
 #include "Mipmaps.h"
@@ -49,6 +51,32 @@ std::optional<picture::Picture> read_content_picture(const std::string& path, st
     }
     return picture::read_picture(*source, path, error);
 }
+
+// A running hash (FNV-1a, a word at a time) of what a picture is drawn from.
+class Signature {
+  public:
+    void add_bytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        size_t i = 0;
+        for (; i + 8 <= size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + i, 8);
+            mix(word);
+        }
+        for (; i < size; ++i) mix(bytes[i]);
+    }
+    template <typename T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        add_bytes(&value, sizeof value);
+    }
+    // Never 0, which stands for a picture that cannot be kept.
+    std::uint64_t value() const { return h_ ? h_ : 1; }
+
+  private:
+    void mix(std::uint64_t v) { h_ = (h_ ^ v) * 0x100000001b3ull; }
+    std::uint64_t h_ = 0xcbf29ce484222325ull;
+};
 
 constexpr int kShadowSize = 1024;    // texels a side of the sun's shadow map
 constexpr float kShadowReach = 45;   // metres of the map's half width round the view
@@ -844,6 +872,8 @@ unsigned Renderer::model_texture(const std::string& path, Color& mean) {
 }
 
 Renderer::~Renderer() {
+    for (FrameCopy* copy : {&world_copy_, &frame_copy_})
+        if (copy->texture) glDeleteTextures(1, &copy->texture), glDeleteFramebuffers(1, &copy->fbo);
     for (auto& [path, t] : model_textures_)
         if (t.texture) glDeleteTextures(1, &t.texture);
     for (auto& [path, texture] : sprites_)
@@ -891,8 +921,16 @@ void Renderer::draw(const engine::Scene& scene, int width, int height,
     bool covered = false;
     for (size_t i = 0; i < items_.size(); ++i)
         if (hides_everything(items_[i], width, height)) first = i, covered = true;
+    // The interface's pieces first: with the world's, they tell whether this frame is the last.
+    collect_ui(width, height, pressed, focused, first);
+    world_sig_ = 0;
+    whole_frame_shown_ = false;
     if (covered) {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        Signature sig;
+        sig.add(width), sig.add(height);
+        world_sig_ = sig.value();
+        whole_frame_shown_ = show_copy(frame_copy_, frame_sig());
+        if (!whole_frame_shown_) glClear(GL_DEPTH_BUFFER_BIT);
     } else {
         // Opaque panels hide the world under them: the world is not shaded there.
         masks_.clear();
@@ -912,7 +950,14 @@ void Renderer::draw(const engine::Scene& scene, int width, int height,
         }
         draw_world(scene, width, height);
     }
-    draw_ui(width, height, pressed, focused, first);
+    const std::uint64_t whole = frame_sig();
+    if (!whole_frame_shown_) {
+        issue_ui();
+        // Still for two frames running: kept, so that the next frames like it are one copy.
+        if (whole && whole == last_frame_sig_) keep_copy(frame_copy_, whole);
+    }
+    last_world_sig_ = world_sig_;
+    last_frame_sig_ = whole;
     sweep_text_cache();
 }
 
@@ -1133,30 +1178,10 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     Color sky = top || keep_view ? last_view_.background : Color{0.12f, 0.13f, 0.16f, 1};
     const float density = env ? std::max(0.0f, env->fog_density) : 0;
     Color fog = env && density > 0 ? env->fog_color : sky;
-    glClearColor(fog.r, fog.g, fog.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!top && !keep_view) return;
-    if (!masks_.empty()) {
-        // The panels' insides go into the depth buffer first, nearer than nearly all the world
-        // (half its depth), so what lies under them fails the depth test before it is shaded.
-        // The panels draw over that part in any case.
-        const unsigned p = ui_programs_[kFlat];
-        glUseProgram(p);
-        glUniform2f(loc(p, "u_screen"), static_cast<float>(width), static_cast<float>(height));
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_ALWAYS);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glBindVertexArray(quad_vao_);
-        const UiUniforms& u = ui_uniforms_[kFlat];
-        for (const Edges& e : masks_) {
-            glUniform4f(u.rect, e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0);
-            glUniform4f(u.draw, e.x0, e.y0, e.x1, e.y1);
-            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        current_ui_program_ = 0;
+    if (!top && !keep_view) {
+        glClearColor(fog.r, fog.g, fog.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        return;
     }
 
     const View& v = last_view_;
@@ -1448,6 +1473,62 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         }
     };
 
+    // Everything the world's picture is made of. Falling snow and particles move every frame;
+    // anything else unchanged since the last frame gives the same picture.
+    if (emitters_.empty() && !(env && env->snow)) {
+        Signature sig;
+        sig.add(width), sig.add(height);
+        sig.add(view_proj), sig.add(eye), sig.add(fog), sig.add(sky), sig.add(density);
+        sig.add(dir), sig.add(lc), sig.add(amb);
+        sig.add(static_cast<int>(light ? light->shadows : engine::ShadowKind::none));
+        sig.add(light ? light->shadow_height : 0.0f);
+        for (const LampAt& l : lamps_) {
+            sig.add(l.position), sig.add(l.forward), sig.add(l.lamp->color);
+            sig.add(l.lamp->intensity), sig.add(l.lamp->range), sig.add(l.lamp->cone);
+        }
+        for (const Edges& e : masks_) sig.add(e);
+        sig.add_bytes(instances_.data(), instances_.size() * sizeof(float));
+        for (unsigned i : order_) {
+            const Draw& d = draws[i];
+            sig.add(d.mesh), sig.add(d.first), sig.add(d.count), sig.add(d.material());
+            sig.add(d.texture);
+            sig.add((d.plane ? 1 : 0) | (d.flat ? 2 : 0) | (d.vertex_fog ? 4 : 0) |
+                    (d.lamp_lit ? 8 : 0) | (d.seen ? 16 : 0) | (d.casts ? 32 : 0));
+        }
+        sig.add(seen_count), sig.add(opaque);
+        world_sig_ = sig.value();
+    }
+    if (show_copy(frame_copy_, frame_sig())) {
+        whole_frame_shown_ = true;
+        return;
+    }
+    if (show_copy(world_copy_, world_sig_)) return;
+
+    glClearColor(fog.r, fog.g, fog.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!masks_.empty()) {
+        // The panels' insides go into the depth buffer first, nearer than nearly all the world
+        // (half its depth), so what lies under them fails the depth test before it is shaded.
+        // The panels draw over that part in any case.
+        const unsigned p = ui_programs_[kFlat];
+        glUseProgram(p);
+        glUniform2f(loc(p, "u_screen"), static_cast<float>(width), static_cast<float>(height));
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(quad_vao_);
+        const UiUniforms& u = ui_uniforms_[kFlat];
+        for (const Edges& e : masks_) {
+            glUniform4f(u.rect, e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0);
+            glUniform4f(u.draw, e.x0, e.y0, e.x1, e.y1);
+            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        current_ui_program_ = 0;
+    }
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -1614,6 +1695,7 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     glDepthMask(GL_TRUE);
     if (env && env->snow) draw_snow(view_proj.m, eye, static_cast<float>(engine::engine().time()));
     glBindVertexArray(0);
+    if (world_sig_ && world_sig_ == last_world_sig_) keep_copy(world_copy_, world_sig_);
 }
 
 void Renderer::draw_particles(const Mat4& view_proj, const Vec3& eye, float pixels_per_unit,
@@ -1691,17 +1773,17 @@ void subtract(const Renderer::Edges& a, const Renderer::Edges& cut,
 
 }  // namespace
 
-void Renderer::flush_pieces() {
+void Renderer::flush_pieces(size_t begin, size_t end) {
     // An opaque flat piece overwrites every pixel it covers whatever lies there, so what an
     // earlier piece has under it is never seen: only the rest of it is drawn. A
     // software renderer pays for each pixel, and panels over a full-window background hide a lot.
     auto hides = [](const Piece& p) { return p.kind == kFlat && p.color.a >= 1; };
     std::vector<size_t> covers;  // the hiding pieces, in drawing order
-    for (size_t i = 0; i < pieces_.size(); ++i)
+    for (size_t i = begin; i < end; ++i)
         if (hides(pieces_[i])) covers.push_back(i);
     std::vector<Edges> parts, next;
     size_t later = 0;  // the first entry of `covers` after the piece at hand
-    for (size_t i = 0; i < pieces_.size(); ++i) {
+    for (size_t i = begin; i < end; ++i) {
         const Piece& p = pieces_[i];
         // See-through, rounded and textured pieces are cut the same way: what a later opaque
         // piece covers of them is never seen either (a dimming veil under a panel).
@@ -1728,7 +1810,6 @@ void Renderer::flush_pieces() {
         }
         for (const Edges& e : parts) issue(p, e);
     }
-    pieces_.clear();
 }
 
 void Renderer::issue(const Piece& piece, const Edges& e) {
@@ -1924,16 +2005,12 @@ void Renderer::draw_text(const std::string& text, const Rect& r, float px, const
               color, 0, 1, t->texture);
 }
 
-void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
-                       const engine::Object* focused, size_t first) {
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    blending_ = true;
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    current_ui_program_ = 0;
+void Renderer::collect_ui(int width, int height, const engine::Object* pressed,
+                          const engine::Object* focused, size_t first) {
+    pieces_.clear();
+    clips_.clear();
+    // Labels and pictures made now are uploaded on the first unit, as the pieces sample them.
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(quad_vao_);
     bool scissor = false;
     Rect scissor_rect;
     for (size_t i = first; i < items_.size(); ++i) {
@@ -1944,18 +2021,9 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
         if (item.clipped != scissor ||
             (item.clipped && (item.clip.x != scissor_rect.x || item.clip.y != scissor_rect.y ||
                               item.clip.w != scissor_rect.w || item.clip.h != scissor_rect.h))) {
-            flush_pieces();
             scissor = item.clipped;
             scissor_rect = item.clip;
-            if (scissor) {
-                glEnable(GL_SCISSOR_TEST);
-                glScissor(static_cast<int>(std::floor(item.clip.x)),
-                          static_cast<int>(std::floor(item.clip.y)),
-                          static_cast<int>(std::ceil(item.clip.w)),
-                          static_cast<int>(std::ceil(item.clip.h)));
-            } else {
-                glDisable(GL_SCISSOR_TEST);
-            }
+            clips_.push_back({pieces_.size(), scissor, item.clip});
         }
         auto* button = o.get_component<engine::Button>();
         bool is_button = button && button->enabled();
@@ -2006,10 +2074,98 @@ void Renderer::draw_ui(int width, int height, const engine::Object* pressed,
             draw_text(text->text, item.rect, text->font_size * item.scale, c, text->align, bold);
         }
     }
-    flush_pieces();
+    Signature sig;
+    for (const Piece& p : pieces_) {
+        sig.add(p.kind), sig.add(p.whole), sig.add(p.edges), sig.add(p.color);
+        sig.add(p.radius), sig.add(p.texture);
+    }
+    for (const Clip& c : clips_) sig.add(c.from), sig.add(c.on), sig.add(c.rect);
+    ui_sig_ = sig.value();
+}
+
+void Renderer::issue_ui() {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    blending_ = true;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    current_ui_program_ = 0;
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(quad_vao_);
+    glDisable(GL_SCISSOR_TEST);
+    // Masked elements draw through the scissor, a run of pieces for each change of clip.
+    size_t from = 0;
+    for (size_t c = 0; c <= clips_.size(); ++c) {
+        const size_t to = c < clips_.size() ? clips_[c].from : pieces_.size();
+        flush_pieces(from, to);
+        from = to;
+        if (c == clips_.size()) break;
+        const Clip& clip = clips_[c];
+        if (clip.on) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<int>(std::floor(clip.rect.x)),
+                      static_cast<int>(std::floor(clip.rect.y)),
+                      static_cast<int>(std::ceil(clip.rect.w)),
+                      static_cast<int>(std::ceil(clip.rect.h)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
     glDisable(GL_BLEND);
+}
+
+std::uint64_t Renderer::frame_sig() const {
+    if (!world_sig_) return 0;
+    Signature sig;
+    sig.add(world_sig_), sig.add(ui_sig_);
+    return sig.value();
+}
+
+void Renderer::keep_copy(FrameCopy& copy, std::uint64_t sig) {
+    if (!copy.texture) {
+        glGenTextures(1, &copy.texture);
+        glGenFramebuffers(1, &copy.fbo);
+    }
+    if (copy.w != screen_w_ || copy.h != screen_h_) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, copy.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, screen_w_, screen_h_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, copy.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy.texture,
+                               0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            logging::warn("a still frame cannot be kept: every frame is drawn in full");
+            copy.sig = 0;
+            return;
+        }
+        copy.w = screen_w_;
+        copy.h = screen_h_;
+    }
+    // A blit both ways: GLES copies into a texture only the channels the window has, and the
+    // window has no alpha.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.fbo);
+    glBlitFramebuffer(0, 0, screen_w_, screen_h_, 0, 0, screen_w_, screen_h_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    copy.sig = sig;
+}
+
+bool Renderer::show_copy(const FrameCopy& copy, std::uint64_t sig) {
+    if (!sig || sig != copy.sig || copy.w != screen_w_ || copy.h != screen_h_) return false;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, copy.fbo);
+    glBlitFramebuffer(0, 0, screen_w_, screen_h_, 0, 0, screen_w_, screen_h_, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return true;
 }
 
 }  // namespace render

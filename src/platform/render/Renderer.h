@@ -3,6 +3,7 @@
 // camera from Shape, Light and Environment components, then every Canvas on top. Needs a current
 // GL context.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -122,9 +123,28 @@ class Renderer {
     // Sets up the per-instance attributes of the vertex array being made.
     static void enable_instances();
     void draw_snow(const float* view_proj, const engine::Vec3& eye, float seconds);
-    // Draws the interface from item `first` on (those under it are hidden).
-    void draw_ui(int width, int height, const engine::Object* pressed,
-                 const engine::Object* focused, size_t first);
+    // Lays out the interface's pieces from item `first` on (those under it are hidden), making
+    // the labels and pictures they need; issue_ui draws them.
+    void collect_ui(int width, int height, const engine::Object* pressed,
+                    const engine::Object* focused, size_t first);
+    void issue_ui();
+    // A still picture kept for the frames after it: what it shows is told by its signature (a
+    // hash of everything it was drawn from; 0 for what moves by itself, falling snow or
+    // particles).
+    struct FrameCopy {
+        unsigned texture = 0, fbo = 0;
+        int w = 0, h = 0;
+        std::uint64_t sig = 0;
+    };
+    // Copies the window as drawn so far into `copy`.
+    void keep_copy(FrameCopy& copy, std::uint64_t sig);
+    // Draws `copy` over the whole window when it shows `sig` (not 0); false when it does not.
+    bool show_copy(const FrameCopy& copy, std::uint64_t sig);
+    // The whole frame's signature: the world's and the interface's; 0 when the world moves.
+    std::uint64_t frame_sig() const;
+    FrameCopy world_copy_, frame_copy_;
+    std::uint64_t world_sig_ = 0, ui_sig_ = 0, last_world_sig_ = 0, last_frame_sig_ = 0;
+    bool whole_frame_shown_ = false;
     void draw_rect(const Rect& r, const engine::Color& c, float radius, float clip = 1,
                    unsigned texture = 0);
     // Part of an element with one of the interface programs, queued until flush_pieces.
@@ -138,8 +158,16 @@ class Renderer {
         float radius;
         unsigned texture;
     };
-    // Draws the queued pieces in order, leaving out what later opaque ones hide.
-    void flush_pieces();
+    // Draws the queued pieces [begin, end) in order, leaving out what later opaque ones of them
+    // hide.
+    void flush_pieces(size_t begin, size_t end);
+    // Where the pieces from `from` on are clipped to `rect` (when `on`).
+    struct Clip {
+        size_t from;
+        bool on;
+        Rect rect;
+    };
+    std::vector<Clip> clips_;
     void issue(const Piece& piece, const Edges& e);
     // The texture of an interface picture ("ui/coins.png"), read on first use; 0 when it is
     // missing or broken (logged once: the image then draws as its colour).
