@@ -33,17 +33,61 @@ const char* stop_name(const passangercontroller& stop) {
 // Where the marker points: along the roads to the stop, as a satnav does. The next crossing of
 // the way there, until the bus is close to it and the one after takes over; the stop itself
 // once the road leads straight to it. Straight at the stop where there are no roads.
-engine::Vec3 way_to(const engine::Object& bus, const engine::Object& stop) {
+engine::Vec3 way_to(const engine::Object& bus, const engine::Object& stop,
+                    std::vector<engine::Vec3>& way) {
     constexpr float kTurnAhead = 16;  // metres before a crossing the marker moves on to the next
     const engine::RoadGraph* roads = engine::RoadGraph::instance.get();
     if (!roads) return stop.position();
-    for (const engine::Vec3& p :
-         roads->route(bus.position(), bus.rotation().forward(), stop.position())) {
+    roads->route(bus.position(), bus.rotation().forward(), stop.position(), way);
+    for (const engine::Vec3& p : way) {
         engine::Vec3 d = p - bus.position();
         d.y = 0;
         if (d.length() > kTurnAhead) return p;
     }
     return stop.position();
+}
+
+// Everything but the marker's anchors that decides where keeping it clear moves it: the
+// screen, the marker's size, the places of the panel and its ancestors, and the boxes beside
+// it on the panel.
+void describe_surroundings(const engine::Object& mark, const engine::Object& panel, int w, int h,
+                           std::vector<float>& out) {
+    out.clear();
+    out.push_back(static_cast<float>(w));
+    out.push_back(static_cast<float>(h));
+    auto add = [&out](const engine::Object& o) {
+        out.push_back(o.active_in_hierarchy() ? 1.0f : 0.0f);
+        const engine::Vec3& p = o.local_position();
+        const engine::Vec3& s = o.local_scale();
+        out.insert(out.end(), {p.x, p.y, s.x, s.y});
+        if (auto* r = o.get_component<engine::UiRect>(); r && r->enabled())
+            out.insert(out.end(),
+                       {r->anchor_min.x, r->anchor_min.y, r->anchor_max.x, r->anchor_max.y,
+                        r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
+        else
+            out.push_back(-1);
+    };
+    for (const engine::Object* o = &panel; o; o = o->parent()) add(*o);
+    for (const auto& child : panel.children()) {
+        if (child.get() == &mark) {
+            const engine::Vec3& p = mark.local_position();
+            const engine::Vec3& s = mark.local_scale();
+            out.insert(out.end(), {p.x, p.y, s.x, s.y});
+            if (auto* r = mark.get_component<engine::UiRect>())
+                out.insert(out.end(),
+                           {r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
+            continue;
+        }
+        add(*child);
+    }
+    // A dialog on show leaves the panel out of the layout.
+    if (const engine::Scene* scene = mark.scene()) {
+        out.push_back(static_cast<float>(scene->shape_version() & 0xffffff));
+        for (const engine::Object* o : scene->objects_with<engine::Modal>()) {
+            auto* m = o->get_component<engine::Modal>();
+            out.push_back(o->active_in_hierarchy() && m && m->enabled() ? 1.0f : 0.0f);
+        }
+    }
 }
 
 // Whether two rectangles share more than an edge.
@@ -183,7 +227,7 @@ void RouteGuide::place_marker() {
     set_text(distance_txt.get(), line);
 
     // Where the way's next point (a few metres up) lands on the screen.
-    way_point = way_to(*bus, *stop);
+    way_point = way_to(*bus, *stop, way_);
     engine::Vec3 aim = way_point + engine::Vec3{0, 4, 0};
     engine::Vec3 d = cam->rotation().inverse().rotate(aim - cam->position());
     const engine::Input& input = engine::Input::get();
@@ -216,13 +260,14 @@ void RouteGuide::place_marker() {
     set_text(arrow_txt.get(), arrow);
     if (auto* rect = mark->get_component<engine::UiRect>()) {
         engine::Vec3 at{(u + 1) / 2, (v + 1) / 2, 0};
-        rect->anchor_min = at;
-        rect->anchor_max = at;
-        keep_marker_clear(*mark, *rect);
+        keep_marker_clear(*mark, *rect, at);
     }
 }
 
-void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect) {
+void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
+                                   const engine::Vec3& at) {
+    rect.anchor_min = at;
+    rect.anchor_max = at;
     engine::Object* panel = mark.parent();
     if (!panel) return;
     const engine::Input& input = engine::Input::get();
@@ -231,17 +276,30 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect) {
         w = ui::kScriptWidth;
         h = ui::kScriptHeight;
     }
+    // Laying the whole interface out is the costly part: while the marker stays within a pixel
+    // of where it was last kept clear and nothing around it changed, it keeps the same shift.
+    describe_surroundings(mark, *panel, w, h, surroundings_);
+    if (cleared_ && surroundings_ == cleared_surroundings_ &&
+        std::fabs(at.x - cleared_at_.x) * static_cast<float>(w) < 1 &&
+        std::fabs(at.y - cleared_at_.y) * static_cast<float>(h) < 1) {
+        rect.anchor_min = at + cleared_shift_;
+        rect.anchor_max = at + cleared_shift_;
+        return;
+    }
+    cleared_ = true;
+    cleared_at_ = at;
+    cleared_shift_ = {};
+    cleared_surroundings_.swap(surroundings_);
     // A few passes: moved off one box, the marker may land on its neighbour. Only the marker
     // moves between them.
-    std::vector<ui::UiItem> items;
     for (int pass = 0; pass < 4; ++pass) {
-        if (pass == 0 || !ui::lay_out_again(items, mark))
-            items = ui::layout_ui(engine::engine().scene(), w, h);
-        const ui::UiItem* m = ui::item_of(items, &mark);
-        const ui::UiItem* p = ui::item_of(items, panel);
+        if (pass == 0 || !ui::lay_out_again(items_, mark))
+            items_ = ui::layout_ui(engine::engine().scene(), w, h);
+        const ui::UiItem* m = ui::item_of(items_, &mark);
+        const ui::UiItem* p = ui::item_of(items_, panel);
         if (!m || !p || p->rect.w <= 0 || p->rect.h <= 0) return;
         const ui::Rect* box = nullptr;
-        for (const ui::UiItem& it : items)
+        for (const ui::UiItem& it : items_)
             if (it.object != &mark && it.object->parent() == panel && overlap(m->rect, it.rect)) {
                 box = &it.rect;
                 break;
@@ -264,6 +322,7 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect) {
         const engine::Vec3 step{dx[best] / p->rect.w, dy[best] / p->rect.h, 0};
         rect.anchor_min = rect.anchor_min + step;
         rect.anchor_max = rect.anchor_max + step;
+        cleared_shift_ = rect.anchor_min - at;
     }
 }
 

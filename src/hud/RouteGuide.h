@@ -12,6 +12,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 class RouteGuide : public engine::Component {
   public:
@@ -54,10 +55,19 @@ class RouteGuide : public engine::Component {
     void place_marker();
     // Moves the marker off the driving panel's boxes, labels and buttons (the passengers aboard,
     // the countdown, pause), the shortest way that keeps it on the panel.
-    void keep_marker_clear(engine::Object& mark, engine::UiRect& rect);
+    void keep_marker_clear(engine::Object& mark, engine::UiRect& rect, const engine::Vec3& at);
     void show_speed();
     void show_countdown();
     void say(std::string text);
+    // Kept between frames so that a frame allocates nothing: the way to the stop, and the last
+    // layout with what the marker's shift off the boxes was worked out from.
+    std::vector<engine::Vec3> way_;
+    std::vector<ui::UiItem> items_;
+    std::vector<float> surroundings_;
+    std::vector<float> cleared_surroundings_;
+    engine::Vec3 cleared_at_;
+    engine::Vec3 cleared_shift_;
+    bool cleared_ = false;
     float time_font_size_ = 0;
     engine::Color time_colour_;
 };

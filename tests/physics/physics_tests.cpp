@@ -2,8 +2,11 @@
 // here where one rule is clearer alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
@@ -750,6 +753,163 @@ TEST_F(Physics, RoadGraphKeepsOneWayStreetsAndFailsWithoutAWay) {
     EXPECT_FALSE(pilot->drive_to(*find("/Target"), [&](bool ok) { failures += ok ? 0 : 1; }));
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(pilot->state(), Autopilot::State::failed);
+}
+
+// The road search as first written: every node scanned for the cheapest each round, every link
+// scanned for the ones leaving it. The quick search must give the same way, tie for tie.
+std::vector<Vec3> route_by_scanning(const std::vector<Vec3>& world,
+                                    const std::vector<RoadLink>& links, const Vec3& from,
+                                    const Vec3& forward, const Vec3& to) {
+    auto flat_dir = [](Vec3 v) {
+        v.y = 0;
+        return v.normalized();
+    };
+    const size_t n = world.size();
+    std::vector<const RoadLink*> usable;
+    for (auto& l : links)
+        if (l.from >= 0 && l.to >= 0 && static_cast<size_t>(l.from) < n &&
+            static_cast<size_t>(l.to) < n && l.from != l.to)
+            usable.push_back(&l);
+    if (usable.empty()) return {};
+    struct Near {
+        size_t link = 0;
+        float t = 0;
+        Vec3 point;
+        float distance = std::numeric_limits<float>::max();
+    };
+    auto nearest = [&](const Vec3& p) {
+        Near best;
+        for (size_t i = 0; i < usable.size(); ++i) {
+            Vec3 a = world[static_cast<size_t>(usable[i]->from)];
+            Vec3 b = world[static_cast<size_t>(usable[i]->to)];
+            Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+            float len2 = dot(ab, ab);
+            float t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0f, 1.0f) : 0;
+            Vec3 q = a + (b - a) * t;
+            float d = distance(Vec3{p.x, 0, p.z}, Vec3{q.x, 0, q.z});
+            if (d < best.distance) best = {i, t, q, d};
+        }
+        return best;
+    };
+    Near start = nearest(from), goal = nearest(to);
+    Vec3 heading = flat_dir(forward);
+    constexpr float kNone = std::numeric_limits<float>::max();
+    std::vector<float> cost(n, kNone);
+    std::vector<int> prev(n, -1);
+    const RoadLink& sl = *usable[start.link];
+    auto seed = [&](int node, int other) {
+        Vec3 dir = flat_dir(world[static_cast<size_t>(node)] - world[static_cast<size_t>(other)]);
+        float c =
+            distance(from, world[static_cast<size_t>(node)]) + (dot(dir, heading) < 0 ? 60 : 0);
+        cost[static_cast<size_t>(node)] = std::min(cost[static_cast<size_t>(node)], c);
+    };
+    seed(sl.to, sl.from);
+    if (!sl.one_way) seed(sl.from, sl.to);
+    std::vector<bool> done(n, false);
+    for (size_t round = 0; round < n; ++round) {
+        size_t u = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i] && cost[i] < kNone && (u == n || cost[i] < cost[u])) u = i;
+        if (u == n) break;
+        done[u] = true;
+        for (const RoadLink* l : usable) {
+            auto relax = [&](int a, int b) {
+                if (static_cast<size_t>(a) != u) return;
+                float c = cost[u] + distance(world[u], world[static_cast<size_t>(b)]);
+                if (c < cost[static_cast<size_t>(b)]) {
+                    cost[static_cast<size_t>(b)] = c;
+                    prev[static_cast<size_t>(b)] = static_cast<int>(u);
+                }
+            };
+            relax(l->from, l->to);
+            if (!l->one_way) relax(l->to, l->from);
+        }
+    }
+    const RoadLink& gl = *usable[goal.link];
+    float best = kNone;
+    int last = -1;
+    auto finish = [&](int node) {
+        float c = cost[static_cast<size_t>(node)];
+        if (c == kNone) return;
+        c += distance(world[static_cast<size_t>(node)], goal.point);
+        if (c < best) {
+            best = c;
+            last = node;
+        }
+    };
+    finish(gl.from);
+    if (!gl.one_way) finish(gl.to);
+    std::vector<Vec3> out;
+    if (start.link == goal.link) {
+        Vec3 along = flat_dir(goal.point - start.point);
+        bool allowed = goal.t > start.t || !sl.one_way;
+        if (allowed && dot(along, heading) >= 0 && distance(from, goal.point) <= best) last = -2;
+    }
+    if (last == -1) return {};
+    if (last >= 0) {
+        for (int k = last; k >= 0; k = prev[static_cast<size_t>(k)])
+            out.push_back(world[static_cast<size_t>(k)]);
+        std::reverse(out.begin(), out.end());
+    }
+    out.push_back(goal.point);
+    if (distance(goal.point, to) > 0.5f) out.push_back(to);
+    return out;
+}
+
+TEST_F(Physics, RoadGraphFindsTheSameWayAsAFullScanOnAGridFullOfTies) {
+    // A 6 x 6 grid of blocks: many ways of equal length between two crossings, some one-way
+    // streets, a link to a missing node and a loop link, all to be ignored.
+    constexpr int kSide = 6;
+    json nodes = json::array();
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x) nodes.push_back({x * 80, 0, z * 80});
+    json links = json::array();
+    for (int z = 0; z < kSide; ++z)
+        for (int x = 0; x < kSide; ++x) {
+            int i = z * kSide + x;
+            if (x + 1 < kSide)
+                links.push_back({{"from", i}, {"to", i + 1}, {"one_way", (i % 7) == 3}});
+            if (z + 1 < kSide)
+                links.push_back({{"from", i + kSide}, {"to", i}, {"one_way", (i % 5) == 1}});
+        }
+    links.push_back({{"from", 2}, {"to", 99}, {"one_way", false}});
+    links.push_back({{"from", 4}, {"to", 4}, {"one_way", false}});
+    json graph_component = {{"class", "RoadGraph"}, {"nodes", nodes}, {"links", links}};
+    json roads = {{"name", "Roads"},
+                  {"position", {-200, 0, -200}},
+                  {"components", json::array({graph_component})}};
+    flat({roads});
+    RoadGraph* graph = RoadGraph::instance.get();
+    ASSERT_NE(graph, nullptr);
+    auto world_nodes = [&] {
+        std::vector<Vec3> w;
+        for (const Vec3& p : graph->nodes) w.push_back(graph->object().transform_point(p));
+        return w;
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> coord(-260, 260), angle(0, 6.2831853f);
+    auto check = [&](const char* when) {
+        const std::vector<Vec3> world = world_nodes();
+        std::vector<Vec3> out;
+        for (int trial = 0; trial < 300; ++trial) {
+            Vec3 from{coord(rng), 0, coord(rng)}, to{coord(rng), 0, coord(rng)};
+            if (trial % 3 == 0)
+                to = world[static_cast<size_t>(trial) % world.size()];  // on a crossing
+            float a = angle(rng);
+            Vec3 forward{std::sin(a), 0, std::cos(a)};
+            graph->route(from, forward, to, out);
+            ASSERT_EQ(out, route_by_scanning(world, graph->links, from, forward, to))
+                << when << ", trial " << trial;
+        }
+    };
+    check("as placed");
+    // What the graph is worked out from changes: its object turns, a node moves, a link goes.
+    graph->object().set_rotation(Quat::euler({0, 30, 0}));
+    check("turned");
+    graph->nodes[7] = {100, 0, 30};
+    check("a node moved");
+    graph->links.erase(graph->links.begin() + 10);
+    check("a link gone");
 }
 
 }  // namespace

@@ -139,22 +139,74 @@ struct Projection {
 
 }  // namespace
 
-std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const Vec3& to) const {
+const RoadGraph::Layout& RoadGraph::layout() const {
+    Layout& l = layout_;
+    // Where the graph stands: every level of its object's chain, as transform_point reads it.
+    thread_local std::vector<float> places;
+    places.clear();
+    for (const Object* o = &object(); o; o = o->parent()) {
+        const Vec3& p = o->local_position();
+        const Quat& r = o->local_rotation();
+        const Vec3& sc = o->local_scale();
+        places.insert(places.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z});
+    }
+    if (l.valid && l.places == places && l.nodes == nodes && l.links == links) return l;
+    l.places = places;
+    l.nodes = nodes;
+    l.links = links;
     const size_t n = nodes.size();
-    std::vector<Vec3> world(n);
-    for (size_t i = 0; i < n; ++i) world[i] = object().transform_point(nodes[i]);
-    std::vector<const RoadLink*> usable;
-    for (auto& l : links)
-        if (l.from >= 0 && l.to >= 0 && static_cast<size_t>(l.from) < n &&
-            static_cast<size_t>(l.to) < n && l.from != l.to)
-            usable.push_back(&l);
-    if (usable.empty()) return {};
+    l.world.resize(n);
+    for (size_t i = 0; i < n; ++i) l.world[i] = object().transform_point(nodes[i]);
+    l.usable.clear();
+    for (size_t k = 0; k < links.size(); ++k) {
+        const RoadLink& link = links[k];
+        if (link.from >= 0 && link.to >= 0 && static_cast<size_t>(link.from) < n &&
+            static_cast<size_t>(link.to) < n && link.from != link.to)
+            l.usable.push_back(static_cast<std::int32_t>(k));
+    }
+    // For each node, the nodes a link leads to from it, in the order of the links.
+    std::vector<std::int32_t> count(n + 1, 0);
+    for (std::int32_t k : l.usable) {
+        const RoadLink& link = links[static_cast<size_t>(k)];
+        ++count[static_cast<size_t>(link.from)];
+        if (!link.one_way) ++count[static_cast<size_t>(link.to)];
+    }
+    l.next_start.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) l.next_start[i + 1] = l.next_start[i] + count[i];
+    l.next.assign(static_cast<size_t>(l.next_start[n]), 0);
+    std::vector<std::int32_t> fill(l.next_start.begin(), l.next_start.end() - 1);
+    for (std::int32_t k : l.usable) {
+        const RoadLink& link = links[static_cast<size_t>(k)];
+        l.next[static_cast<size_t>(fill[static_cast<size_t>(link.from)]++)] = link.to;
+        if (!link.one_way)
+            l.next[static_cast<size_t>(fill[static_cast<size_t>(link.to)]++)] = link.from;
+    }
+    l.valid = true;
+    return l;
+}
+
+std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const Vec3& to) const {
+    std::vector<Vec3> out;
+    route(from, forward, to, out);
+    return out;
+}
+
+void RoadGraph::route(const Vec3& from, const Vec3& forward, const Vec3& to,
+                      std::vector<Vec3>& out) const {
+    out.clear();
+    const Layout& l = layout();
+    const size_t n = l.world.size();
+    const std::vector<Vec3>& world = l.world;
+    if (l.usable.empty()) return;
+    auto link_of = [&](size_t i) -> const RoadLink& {
+        return links[static_cast<size_t>(l.usable[i])];
+    };
 
     auto nearest = [&](const Vec3& p) {
         Projection best;
-        for (size_t i = 0; i < usable.size(); ++i) {
-            Vec3 a = world[static_cast<size_t>(usable[i]->from)];
-            Vec3 b = world[static_cast<size_t>(usable[i]->to)];
+        for (size_t i = 0; i < l.usable.size(); ++i) {
+            Vec3 a = world[static_cast<size_t>(link_of(i).from)];
+            Vec3 b = world[static_cast<size_t>(link_of(i).to)];
             Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
             float len2 = dot(ab, ab);
             float t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0f, 1.0f) : 0;
@@ -168,11 +220,16 @@ std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const 
     Vec3 heading = flat(forward);
     constexpr float kTurnBack = 60;  // metres a U-turn is worth avoiding
 
-    // Dijkstra from the two ends of the start link.
+    // Dijkstra from the two ends of the start link. Of the nodes reached and not yet settled,
+    // the cheapest is settled next, the lowest-numbered among equals.
     constexpr float kNone = std::numeric_limits<float>::max();
-    std::vector<float> cost(n, kNone);
-    std::vector<int> prev(n, -1);
-    const RoadLink& sl = *usable[start.link];
+    std::vector<float>& cost = cost_;
+    std::vector<std::int32_t>& prev = prev_;
+    std::vector<char>& done = done_;
+    cost.assign(n, kNone);
+    prev.assign(n, -1);
+    done.assign(n, 0);
+    const RoadLink& sl = link_of(start.link);
     auto seed = [&](int node, int other) {
         Vec3 dir = flat(world[static_cast<size_t>(node)] - world[static_cast<size_t>(other)]);
         float c = distance(from, world[static_cast<size_t>(node)]) +
@@ -181,29 +238,37 @@ std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const 
     };
     seed(sl.to, sl.from);
     if (!sl.one_way) seed(sl.from, sl.to);
-    std::vector<bool> done(n, false);
-    for (size_t round = 0; round < n; ++round) {
-        size_t u = n;
-        for (size_t i = 0; i < n; ++i)
-            if (!done[i] && cost[i] < kNone && (u == n || cost[i] < cost[u])) u = i;
-        if (u == n) break;
-        done[u] = true;
-        for (const RoadLink* l : usable) {
-            auto relax = [&](int a, int b) {
-                if (static_cast<size_t>(a) != u) return;
-                float c = cost[u] + distance(world[u], world[static_cast<size_t>(b)]);
-                if (c < cost[static_cast<size_t>(b)]) {
-                    cost[static_cast<size_t>(b)] = c;
-                    prev[static_cast<size_t>(b)] = static_cast<int>(u);
-                }
-            };
-            relax(l->from, l->to);
-            if (!l->one_way) relax(l->to, l->from);
+    // A min-heap of (cost, node); entries left behind by a cheaper cost are skipped.
+    std::vector<std::pair<float, std::int32_t>>& open = open_;
+    open.clear();
+    auto later = [](const std::pair<float, std::int32_t>& a,
+                    const std::pair<float, std::int32_t>& b) { return a > b; };
+    auto push = [&](size_t node) {
+        open.emplace_back(cost[node], static_cast<std::int32_t>(node));
+        std::push_heap(open.begin(), open.end(), later);
+    };
+    push(static_cast<size_t>(sl.to));
+    if (!sl.one_way && sl.from != sl.to) push(static_cast<size_t>(sl.from));
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), later);
+        auto [c_u, node] = open.back();
+        open.pop_back();
+        const size_t u = static_cast<size_t>(node);
+        if (done[u] || c_u != cost[u]) continue;
+        done[u] = 1;
+        for (std::int32_t k = l.next_start[u]; k < l.next_start[u + 1]; ++k) {
+            const size_t b = static_cast<size_t>(l.next[static_cast<size_t>(k)]);
+            float c = cost[u] + distance(world[u], world[b]);
+            if (c < cost[b]) {
+                cost[b] = c;
+                prev[b] = static_cast<std::int32_t>(u);
+                push(b);
+            }
         }
     }
 
     // The goal is reached from an end of its link, driving along it.
-    const RoadLink& gl = *usable[goal.link];
+    const RoadLink& gl = link_of(goal.link);
     float best = kNone;
     int last = -1;
     auto finish = [&](int node) {
@@ -217,14 +282,13 @@ std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const 
     };
     finish(gl.from);
     if (!gl.one_way) finish(gl.to);
-    std::vector<Vec3> out;
     if (start.link == goal.link) {
         // Already on the goal's link: straight there when it lies ahead the way the link runs.
         Vec3 along = flat(goal.point - start.point);
         bool allowed = goal.t > start.t || !sl.one_way;
         if (allowed && dot(along, heading) >= 0 && distance(from, goal.point) <= best) last = -2;
     }
-    if (last == -1) return {};
+    if (last == -1) return;
     if (last >= 0) {
         for (int k = last; k >= 0; k = prev[static_cast<size_t>(k)])
             out.push_back(world[static_cast<size_t>(k)]);
@@ -232,7 +296,6 @@ std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const 
     }
     out.push_back(goal.point);
     if (distance(goal.point, to) > 0.5f) out.push_back(to);
-    return out;
 }
 
 void RoadGraph::reflect(ClassBuilder<RoadGraph>& c) {

@@ -196,6 +196,7 @@ struct RoadLink {
     std::int32_t from = 0;
     std::int32_t to = 0;
     bool one_way = false;
+    bool operator==(const RoadLink&) const = default;
     static void reflect(RecordBuilder<RoadLink>& r);
 };
 
@@ -208,9 +209,32 @@ class RoadGraph : public Component {
     // Points to drive through from `from` (heading `forward`) to `to`, ending at `to`; empty
     // when the graph has no way there.
     std::vector<Vec3> route(const Vec3& from, const Vec3& forward, const Vec3& to) const;
+    // The same, into `out` (cleared first): a caller asking every frame keeps its buffer.
+    void route(const Vec3& from, const Vec3& forward, const Vec3& to, std::vector<Vec3>& out) const;
 
     void on_activate() override;
     static void reflect(ClassBuilder<RoadGraph>& c);
+
+  private:
+    // The nodes in world space and the links to follow from each, worked out again only when
+    // the nodes, the links or the graph's place (its object or an ancestor) change.
+    struct Layout {
+        std::vector<Vec3> nodes;               // as given, to tell a change
+        std::vector<RoadLink> links;           // as given
+        std::vector<float> places;             // the chain's positions, rotations, scales
+        std::vector<Vec3> world;               // the nodes in world space
+        std::vector<std::int32_t> usable;      // links naming two different nodes it has
+        std::vector<std::int32_t> next_start;  // per node: its first entry in `next`
+        std::vector<std::int32_t> next;        // nodes one link away, in link order
+        bool valid = false;
+    };
+    const Layout& layout() const;
+    mutable Layout layout_;
+    // Working space of the search, kept between calls.
+    mutable std::vector<float> cost_;
+    mutable std::vector<std::int32_t> prev_;
+    mutable std::vector<char> done_;
+    mutable std::vector<std::pair<float, std::int32_t>> open_;
 };
 
 // Takes a bus through its real controls to a target along the road graph, and stops it inside
