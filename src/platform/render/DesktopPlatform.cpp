@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "GlxContext.h"
+#include "LateLibraries.h"
 #include "LoadingFrame.h"
 #include "Png.h"
 #include "platform/input/Bindings.h"
@@ -40,6 +41,12 @@ void DesktopPlatform::start_video() {
 
 DesktopPlatform::DesktopPlatform(const WindowOptions& options) {
     start_video();
+    // The sound and text libraries load while the window opens and the loading frame goes up.
+    std::thread late_libraries = open_late_libraries_beside();
+    struct Joined {
+        std::thread& thread;
+        ~Joined() { thread.join(); }
+    } joined{late_libraries};
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -5,6 +5,8 @@
 // library's own, found in it on first use; a library that cannot be opened fails its calls the
 // way the library would (the game then plays silent, or reports that text cannot be drawn).
 
+#include "LateLibraries.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
@@ -39,6 +41,13 @@ Function find(void* library, const char* name) {
 }
 
 }  // namespace
+
+std::thread render::open_late_libraries_beside() {
+    return std::thread([] {
+        mixer();
+        ttf();
+    });
+}
 
 // A function that answers `failed` (with SDL's error set) when its library is missing.
 #define ZV_LATE(library, result, name, parameters, arguments, failed)  \
