@@ -65,15 +65,21 @@ void LevelPanels::control_btn_pressed(int no) {
     for (size_t i = 0; i < control_active.size(); ++i)
         set_shown(control_active[i], static_cast<int>(i) == no);
     store().set_int(key::controls, no);
-    switch (no) {
+    control_change(no);
+}
+
+void LevelPanels::control_change(int temp) {
+    switch (temp) {
         case 0:
             engine::MobileControlScheme::set_scheme(engine::ControlScheme::touch_buttons);
             break;
         case 1:
             engine::MobileControlScheme::set_scheme(engine::ControlScheme::steering_wheel);
             break;
-        default:
+        case 2:
             engine::MobileControlScheme::set_scheme(engine::ControlScheme::tilt);
+            break;
+        default:
             break;
     }
 }

@@ -60,6 +60,9 @@ class LevelPanels : public LevelInterface {
     // Shows the mark of scheme `no`, stores it in "controls" and sets it: 0 touch buttons,
     // 1 steering wheel, 2 tilt. Numbers other than 0, 1 and 2 change nothing.
     void control_btn_pressed(int no);
+    // Sets the vehicle package's scheme from the interface's numbering: 0 touch buttons,
+    // 1 steering wheel, 2 tilt; any other number does nothing.
+    static void control_change(int temp);
     void control_btn();
     void back_control_btn_pressed();
     void off_all_panels();
@@ -108,6 +111,7 @@ void LevelPanels::reflect_shared(engine::ClassBuilder<T>& c) {
         .field("resume_panel", &T::resume_panel)
         .field("mode", &T::mode)
         .op("control_btn_pressed", &T::control_btn_pressed)
+        .global_op("control_change", &T::control_change)
         .op("control_btn", &T::control_btn)
         .op("back_control_btn_pressed", &T::back_control_btn_pressed)
         .op("reset_cars", &T::reset_cars)

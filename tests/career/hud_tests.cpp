@@ -92,6 +92,23 @@ TEST_F(Interface, SchemeButtonsStoreTheChoiceAndIgnoreUnknownNumbers) {
         EXPECT_TRUE(marks(c.m0, c.m1, c.m2));
         EXPECT_EQ(store().get_int("controls"), c.saved);
     }
+    // The class-wide mapping alone sets the scheme, without a mark or the saved key.
+    const engine::ClassInfo* info = engine::Registry::global().find("ingameguiPickUp");
+    ASSERT_NE(info, nullptr);
+    const engine::OpInfo* change = nullptr;
+    for (const engine::OpInfo& o : info->ops)
+        if (o.name == "control_change") change = &o;
+    ASSERT_NE(change, nullptr);
+    ASSERT_TRUE(change->class_wide);
+    for (Case c : {Case{1, engine::ControlScheme::steering_wheel, true, false, false, 0},
+                   Case{2, engine::ControlScheme::tilt, true, false, false, 0},
+                   Case{3, engine::ControlScheme::tilt, true, false, false, 0}}) {
+        SCOPED_TRACE(c.no);
+        change->call(nullptr, engine::Value::integer(c.no));
+        EXPECT_EQ(scheme(), static_cast<int>(c.scheme));
+        EXPECT_TRUE(marks(c.m0, c.m1, c.m2));
+        EXPECT_EQ(store().get_int("controls"), c.saved);
+    }
     // The next level starts with the stored scheme; a broken saved value changes nothing.
     for (int saved : {2, 9}) {
         SCOPED_TRACE(saved);

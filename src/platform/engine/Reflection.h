@@ -583,6 +583,11 @@ class ClassBuilder {
         info_.ops.push_back({name, ArgKind::none, true, [fn](Component*, const Value&) { fn(); }});
         return *this;
     }
+    ClassBuilder& global_op(const char* name, void (*fn)(int)) {
+        info_.ops.push_back({name, ArgKind::integer, true,
+                             [fn](Component*, const Value& v) { fn(static_cast<int>(v.i)); }});
+        return *this;
+    }
     // Takes over the fields and operations of a registered base class.
     template <typename B>
     ClassBuilder& base() {
