@@ -140,6 +140,9 @@ void RouteGuide::follow_route() {
     // A stop done since the last frame: say what happened and where to go next. A pick-up is
     // done once its passengers are in and the bus drives on, not when the route moves on at the
     // halt.
+    // The pick-up the bus stands at: the marker stays on it until the bus is released, though the
+    // route has already opened the next stop.
+    engine::Object* serving = nullptr;
     while (stops_done < route->counter) {
         passangercontroller* done = route->stop(stops_done);
         passangercontroller* next = route->stop(stops_done + 1);
@@ -152,6 +155,7 @@ void RouteGuide::follow_route() {
                 say(line);
             }
             message_left = message_seconds;
+            serving = &done->object();
             break;
         }
         ++stops_done;
@@ -190,8 +194,7 @@ void RouteGuide::follow_route() {
             message_left = message_seconds;
         }
     }
-    engine::Object* stop = open_stop(*route);
-    target = stop;
+    target = serving ? serving : open_stop(*route);
     // The whole passenger group boards at a pick-up.
     if (auto* s = route->stop(route->counter); s && s->pickup) {
         waiting = 0;
