@@ -643,13 +643,14 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         label("reward_caption", "Reward", centered(0.5, 0.7, 300, 40), 26, "#b8c7dd"),
         picture("reward_coin", "icon_coins.png", centered(0.28, 0.62, 48, 48)),
         node("reward", [centered(0.5, 0.62, 300, 60), text("0", 44, ACCENT)]),
-        button("next", "Next", centered(0.5, 0.44, 300, 70), [g("next_btn_pressed")], GOOD,
+        # Buttons 64 high, 16 % of the panel apart: a gap between each on every screen shape.
+        button("next", "Next", centered(0.5, 0.46, 300, 64), [g("next_btn_pressed")], GOOD,
                extra=[{"class": "BackKey"}]),
-        button("double", "Double reward", centered(0.5, 0.3, 300, 70),
+        button("double", "Double reward", centered(0.5, 0.3, 300, 64),
                [bind(".", "IdSetter", "GetId"), bind(".", "RewardedVideo", "show_rewarded_video")],
                ACCENT, extra=[{"class": "IdSetter", "ID": double_reward_id},
                               {"class": "RewardedVideo"}]),
-        with_icon(button("home", "Home", centered(0.5, 0.16, 300, 70), [g("home_btn_pressed")],
+        with_icon(button("home", "Home", centered(0.5, 0.14, 300, 64), [g("home_btn_pressed")],
                          BAD), "icon_home.png", 40),
     ], [RESULT_SOUND_WIN], active=False)
     loading = panel("loading_panel", full, BACKDROP, [

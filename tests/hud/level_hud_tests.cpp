@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -175,6 +176,45 @@ TEST_F(LevelHudLayout, ThePausePanelsButtonsStandApart) {
             }
             EXPECT_EQ(buttons.size(), 4u) << where(hud, 0, s);
             expect_apart(buttons, s, "the pause panel of " + where(hud, 0, s));
+        }
+    }
+}
+
+// The success and failure panels' buttons, with room between them: buttons that touch read as
+// one bar, and a thumb meant for one lands on the other.
+TEST_F(LevelHudLayout, TheResultPanelsButtonsHaveRoomBetweenThem) {
+    constexpr float kGap = 8;  // screen pixels, at the least
+    struct Panel {
+        const char* path;
+        std::vector<std::string> buttons;
+    };
+    const std::vector<Panel> panels = {{"/UI/level_success", {"next", "double", "home"}},
+                                       {"/UI/fail_panel", {"restart", "home"}}};
+    for (const LevelHud& hud : level_huds()) {
+        if (std::string(hud.name) == "race") continue;  // its results are a panel of its own
+        for (const Panel& panel : panels) {
+            start(0);
+            for (const std::string& line : hud.start) run(line);
+            run(std::string("show ") + panel.path);
+            for (Screen s : kScreens) {
+                const auto items = ui::layout_ui(game_->engine().scene(), s.width, s.height);
+                std::vector<const ui::UiItem*> buttons;
+                for (const std::string& name : panel.buttons)
+                    for (const ui::UiItem& item : items)
+                        if (item.object->path() == std::string(panel.path) + "/" + name)
+                            buttons.push_back(&item);
+                const std::string at = std::string(panel.path) + " of " + where(hud, 0, s);
+                ASSERT_EQ(buttons.size(), panel.buttons.size()) << at;
+                for (size_t i = 0; i < buttons.size(); ++i)
+                    for (size_t j = i + 1; j < buttons.size(); ++j) {
+                        const ui::Rect& a = buttons[i]->rect;
+                        const ui::Rect& b = buttons[j]->rect;
+                        const float gap = std::max({b.x - (a.x + a.w), a.x - (b.x + b.w),
+                                                    b.y - (a.y + a.h), a.y - (b.y + b.h)});
+                        EXPECT_GE(gap, kGap) << buttons[i]->object->name() << " and "
+                                             << buttons[j]->object->name() << " in " << at;
+                    }
+            }
         }
     }
 }
