@@ -438,38 +438,54 @@ void main() {
 // One body, three programs (flat, rounded, textured) picked by a define: a software renderer
 // pays for every instruction on every pixel, so a full-screen flat panel gets the cheapest.
 const char* kUiVertex = R"(
-layout(location = 0) in vec2 a_corner;
-uniform vec4 u_rect;  // the whole element: x, y, w, h in pixels from the bottom-left
-uniform vec4 u_draw;  // the piece of it drawn now: left, bottom, right, top
+layout(location = 0) in vec2 a_pos;  // pixels from the bottom-left
+layout(location = 1) in vec4 a_rect;  // the whole element: x, y, w, h
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in float a_radius;
 uniform vec2 u_screen;
+flat out vec4 v_color;
+#ifdef TEXTURED
 out vec2 v_uv;
+#endif
+#ifdef ROUNDED
 out vec2 v_local;
+flat out vec2 v_half;
+flat out float v_radius;
+#endif
 void main() {
-    // Picked, not interpolated: pieces cut from one rectangle meet on exactly the same edge.
-    vec2 p = vec2(a_corner.x > 0.5 ? u_draw.z : u_draw.x, a_corner.y > 0.5 ? u_draw.w : u_draw.y);
-    v_local = p - u_rect.xy;
-    v_uv = v_local / u_rect.zw;
-    gl_Position = vec4(p / u_screen * 2.0 - 1.0, 0.0, 1.0);
+    v_color = a_color;
+#ifdef TEXTURED
+    v_uv = (a_pos - a_rect.xy) / a_rect.zw;
+#endif
+#ifdef ROUNDED
+    v_local = a_pos - a_rect.xy;
+    v_half = a_rect.zw * 0.5;
+    v_radius = a_radius;
+#endif
+    gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kUiFragment = R"(
+flat in vec4 v_color;
+#ifdef TEXTURED
 in vec2 v_uv;
-in vec2 v_local;
-uniform vec4 u_rect;
-uniform vec4 u_color;
-uniform float u_radius;
 uniform sampler2D u_texture;
+#endif
+#ifdef ROUNDED
+in vec2 v_local;
+flat in vec2 v_half;
+flat in float v_radius;
+#endif
 out vec4 frag;
 void main() {
-    vec4 c = u_color;
+    vec4 c = v_color;
 #ifdef TEXTURED
     c *= texture(u_texture, vec2(v_uv.x, 1.0 - v_uv.y));
 #endif
 #ifdef ROUNDED
-    vec2 half_size = u_rect.zw * 0.5;
-    vec2 q = abs(v_local - half_size) - (half_size - vec2(u_radius));
-    float dist = length(max(q, 0.0)) - u_radius;
+    vec2 q = abs(v_local - v_half) - (v_half - vec2(v_radius));
+    float dist = length(max(q, 0.0)) - v_radius;
     c.a *= clamp(0.5 - dist, 0.0, 1.0);
 #endif
     frag = c;
@@ -626,8 +642,9 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     ui_programs_[kTextured] = link(kProgramUiTextured, gles);
     for (int k = 0; k < 3; ++k) {
         unsigned p = ui_programs_[k];
-        ui_uniforms_[k] = {loc(p, "u_rect"), loc(p, "u_draw"), loc(p, "u_color"),
-                           loc(p, "u_radius")};
+        ui_screen_[k] = loc(p, "u_screen");
+        glUseProgram(p);
+        if (k == kTextured) glUniform1i(loc(p, "u_texture"), 0);
     }
     ground_shadow_program_ = link(kProgramGroundShadow, gles);
     sky_program_ = link(kProgramSky, gles);
@@ -699,6 +716,19 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+
+    // The interface's pieces, streamed each frame: position, the whole element, colour, radius.
+    glGenVertexArrays(1, &ui_vao_);
+    glBindVertexArray(ui_vao_);
+    glGenBuffers(1, &ui_vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    const int stride = kUiVertexFloats * 4;
+    const int sizes[4] = {2, 4, 4, 1};
+    for (unsigned a = 0, offset = 0; a < 4; offset += static_cast<unsigned>(sizes[a]) * 4, ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(offset)));
+    }
 
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> unit(0, 1);
@@ -892,6 +922,8 @@ Renderer::~Renderer() {
     }
     glDeleteBuffers(1, &quad_vbo_);
     glDeleteVertexArrays(1, &quad_vao_);
+    glDeleteBuffers(1, &ui_vbo_);
+    glDeleteVertexArrays(1, &ui_vao_);
     glDeleteBuffers(1, &snow_vbo_);
     glDeleteVertexArrays(1, &snow_vao_);
     for (unsigned p : world_programs_)
@@ -1510,23 +1542,21 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         // The panels' insides go into the depth buffer first, nearer than nearly all the world
         // (half its depth), so what lies under them fails the depth test before it is shaded.
         // The panels draw over that part in any case.
-        const unsigned p = ui_programs_[kFlat];
-        glUseProgram(p);
-        glUniform2f(loc(p, "u_screen"), static_cast<float>(width), static_cast<float>(height));
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_ALWAYS);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        glBindVertexArray(quad_vao_);
-        const UiUniforms& u = ui_uniforms_[kFlat];
-        for (const Edges& e : masks_) {
-            glUniform4f(u.rect, e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0);
-            glUniform4f(u.draw, e.x0, e.y0, e.x1, e.y1);
-            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        }
+        ui_vertices_.clear();
+        for (const Edges& e : masks_)
+            add_quad({kFlat, {e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0}, e, {0, 0, 0, 1}, 0, 0}, e);
+        current_ui_program_ = 0;
+        use_ui_program(kFlat);
+        draw_ui_vertices(0, ui_vertices_.size() / kUiVertexFloats, true);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         current_ui_program_ = 0;
+        // The instances' attributes are read from their buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -1782,6 +1812,38 @@ void Renderer::flush_pieces(size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i)
         if (hides(pieces_[i])) covers.push_back(i);
     std::vector<Edges> parts, next;
+    // What is drawn, in order: the pieces' visible parts, then a run of them for each program,
+    // picture and blending. A part joins an earlier run of its kind when nothing drawn since
+    // overlaps it: parts that do not overlap give the same pixels in either order, and a few
+    // draw calls cost the software renderer far less than a hundred.
+    struct Run {
+        int kind;
+        unsigned texture;
+        bool blend;
+        bool clear;  // the whole window in one colour
+        Color color;
+        std::vector<std::pair<size_t, Edges>> parts;  // piece, edges
+    };
+    std::vector<Run> runs;
+    auto place = [&](size_t piece, const Edges& e) {
+        const Piece& p = pieces_[piece];
+        const bool blend = p.kind != kFlat || p.color.a < 1;
+        size_t into = runs.size();
+        for (size_t r = runs.size(); r-- > 0;) {
+            const Run& run = runs[r];
+            if (run.clear) break;
+            if (run.kind == p.kind && run.texture == p.texture && run.blend == blend) into = r;
+            bool hit = false;
+            for (const auto& [other, oe] : run.parts)
+                if (overlaps(e, oe)) {
+                    hit = true;
+                    break;
+                }
+            if (hit) break;
+        }
+        if (into == runs.size()) runs.push_back({p.kind, p.texture, blend, false, p.color, {}});
+        runs[into].parts.emplace_back(piece, e);
+    };
     size_t later = 0;  // the first entry of `covers` after the piece at hand
     for (size_t i = begin; i < end; ++i) {
         const Piece& p = pieces_[i];
@@ -1793,8 +1855,7 @@ void Renderer::flush_pieces(size_t begin, size_t end) {
             p.edges.x1 >= static_cast<float>(screen_w_) &&
             p.edges.y1 >= static_cast<float>(screen_h_)) {
             // The whole window in one colour: a clear, far cheaper than shading every pixel.
-            glClearColor(p.color.r, p.color.g, p.color.b, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
+            runs.push_back({p.kind, 0, false, true, p.color, {}});
             continue;
         }
         parts.assign(1, p.edges);
@@ -1808,38 +1869,63 @@ void Renderer::flush_pieces(size_t begin, size_t end) {
                     next.push_back(e);
             parts.swap(next);
         }
-        for (const Edges& e : parts) issue(p, e);
+        for (const Edges& e : parts) place(i, e);
+    }
+    ui_vertices_.clear();
+    std::vector<std::pair<size_t, size_t>> spans;  // each run's vertices
+    for (const Run& run : runs) {
+        const size_t from = ui_vertices_.size() / kUiVertexFloats;
+        for (const auto& [piece, e] : run.parts) add_quad(pieces_[piece], e);
+        spans.emplace_back(from, ui_vertices_.size() / kUiVertexFloats);
+    }
+    bool uploaded = false;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run& run = runs[r];
+        if (run.clear) {
+            glClearColor(run.color.r, run.color.g, run.color.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        use_ui_program(run.kind);
+        if (run.blend != blending_) {
+            if (run.blend)
+                glEnable(GL_BLEND);
+            else
+                glDisable(GL_BLEND);
+            blending_ = run.blend;
+        }
+        if (run.texture) glBindTexture(GL_TEXTURE_2D, run.texture);
+        draw_ui_vertices(spans[r].first, spans[r].second, !uploaded);
+        uploaded = true;
     }
 }
 
-void Renderer::issue(const Piece& piece, const Edges& e) {
-    int kind = piece.kind;
-    const Rect& whole = piece.whole;
+void Renderer::use_ui_program(int kind) {
+    const unsigned p = ui_programs_[kind];
+    if (p == current_ui_program_) return;
+    glUseProgram(p);
+    glUniform2f(ui_screen_[kind], static_cast<float>(screen_w_), static_cast<float>(screen_h_));
+    current_ui_program_ = p;
+}
+
+void Renderer::add_quad(const Piece& piece, const Edges& e) {
+    const Rect& w = piece.whole;
     const Color& c = piece.color;
-    unsigned p = ui_programs_[kind];
-    if (p != current_ui_program_) {
-        glUseProgram(p);
-        glUniform2f(loc(p, "u_screen"), static_cast<float>(screen_w_),
-                    static_cast<float>(screen_h_));
-        glUniform1i(loc(p, "u_texture"), 0);
-        current_ui_program_ = p;
-    }
-    // Opaque flat pieces need no blending, which a software renderer feels.
-    bool blend = kind != kFlat || c.a < 1;
-    if (blend != blending_) {
-        if (blend)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        blending_ = blend;
-    }
-    const UiUniforms& u = ui_uniforms_[kind];
-    glUniform4f(u.rect, whole.x, whole.y, whole.w, whole.h);
-    glUniform4f(u.draw, e.x0, e.y0, e.x1, e.y1);
-    glUniform4f(u.color, c.r, c.g, c.b, c.a);
-    glUniform1f(u.radius, piece.radius);
-    if (piece.texture) glBindTexture(GL_TEXTURE_2D, piece.texture);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    const float corners[6][2] = {{e.x0, e.y0}, {e.x1, e.y0}, {e.x1, e.y1},
+                                 {e.x0, e.y0}, {e.x1, e.y1}, {e.x0, e.y1}};
+    for (const auto& [x, y] : corners)
+        ui_vertices_.insert(ui_vertices_.end(),
+                            {x, y, w.x, w.y, w.w, w.h, c.r, c.g, c.b, c.a, piece.radius});
+}
+
+void Renderer::draw_ui_vertices(size_t first, size_t end, bool upload) {
+    glBindVertexArray(ui_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
+    if (upload)
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vertices_.size() * 4),
+                     ui_vertices_.data(), GL_STREAM_DRAW);
+    if (end > first)
+        glDrawArrays(GL_TRIANGLES, static_cast<int>(first), static_cast<int>(end - first));
 }
 
 void Renderer::draw_rect(const Rect& r, const Color& c, float radius, float clip,
@@ -2091,7 +2177,7 @@ void Renderer::issue_ui() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     current_ui_program_ = 0;
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(quad_vao_);
+    glBindVertexArray(ui_vao_);
     glDisable(GL_SCISSOR_TEST);
     // Masked elements draw through the scissor, a run of pieces for each change of clip.
     size_t from = 0;

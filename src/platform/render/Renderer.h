@@ -168,7 +168,15 @@ class Renderer {
         Rect rect;
     };
     std::vector<Clip> clips_;
-    void issue(const Piece& piece, const Edges& e);
+    // The interface program of a kind, in use with the window's size.
+    void use_ui_program(int kind);
+    // Two triangles of `piece` over `e`, onto ui_vertices_.
+    void add_quad(const Piece& piece, const Edges& e);
+    // Draws ui_vertices_ [first, end) (in vertices), sent to the GPU first when `upload`.
+    void draw_ui_vertices(size_t first, size_t end, bool upload);
+    static constexpr int kUiVertexFloats = 11;
+    std::vector<float> ui_vertices_;
+    unsigned ui_vao_ = 0, ui_vbo_ = 0;
     // The texture of an interface picture ("ui/coins.png"), read on first use; 0 when it is
     // missing or broken (logged once: the image then draws as its colour).
     unsigned sprite_texture(const std::string& path);
@@ -215,11 +223,7 @@ class Renderer {
     unsigned particle_program_ = 0, particle_vao_ = 0, particle_vbo_ = 0;
     std::vector<float> particle_data_;
     unsigned ui_programs_[3] = {};
-    // Looked up once: a few hundred pieces a frame would otherwise each search by name.
-    struct UiUniforms {
-        int rect, draw, color, radius;
-    };
-    UiUniforms ui_uniforms_[3] = {};
+    int ui_screen_[3] = {};  // where each interface program takes the window's size
     unsigned current_ui_program_ = 0;
     bool blending_ = false;
     Mesh meshes_[5];
