@@ -780,10 +780,14 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
                         image(BANNER_BACK), text("Level", 40, ACCENT),
                         {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
         # Dims the city from a boarding to the next drop-off. It lies under the interface (the
-        # first canvas drawn), so the driving panel stays bright and every tap reaches it.
+        # first canvas drawn), so the driving panel stays bright and every tap reaches it. Each
+        # time it plays (a halt at a stop, a boarding) it darkens at once and clears over the
+        # rest of its 1.5 s: the passengers' first rush across the pavement happens in the dark.
         node("Fade", [{"class": "Canvas", "sort_order": -1}, rect((0, 0), (1, 1)),
                       dict(image("#00000030"), enabled=False),
-                      {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
+                      {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]},
+                      {"class": "StateTween", "poses": [{"state": "fadeScreen", "alpha": 0.85,
+                                                         "round_trip": True, "peak": 0.12}]}]),
         # The start panel with its backdrop, shown and hidden as one: the backdrop dims the level
         # and takes the taps and the back key, so nothing of the driving panel beneath (pause)
         # can be reached before play.

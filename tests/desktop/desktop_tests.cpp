@@ -112,15 +112,19 @@ TEST_F(DesktopTest, StateTweenMovesToEachStatesPoseOverItsDuration) {
                  {"states", json::array({{{"name", "open"}, {"duration", 0.5}},
                                          {{"name", "closed"}, {"duration", 0.5}},
                                          {{"name", "fade"}, {"duration", 1}},
+                                         {{"name", "dip"}, {"duration", 1}},
                                          {{"name", "pulse"}, {"duration", 1}, {"loop", true}}})}},
                 {{"class", "StateTween"},
-                 {"poses", json::array({{{"state", "closed"},
-                                         {"scale", {0, 0, 1}},
-                                         {"move", {0, -100, 0}},
-                                         {"turn", {0, 90, 0}},
-                                         {"alpha", 0}},
-                                        {{"state", "fade"}, {"alpha", 1}, {"round_trip", true}},
-                                        {{"state", "pulse"}, {"pulse", 0.2}}})}}})}}}));
+                 {"poses",
+                  json::array(
+                      {{{"state", "closed"},
+                        {"scale", {0, 0, 1}},
+                        {"move", {0, -100, 0}},
+                        {"turn", {0, 90, 0}},
+                        {"alpha", 0}},
+                       {{"state", "fade"}, {"alpha", 1}, {"round_trip", true}},
+                       {{"state", "dip"}, {"alpha", 1}, {"round_trip", true}, {"peak", 0.2}},
+                       {{"state", "pulse"}, {"pulse", 0.2}}})}}})}}}));
     Object* panel = find("/panel");
     auto* anim = panel->get_component<Animator>();
     auto* img = panel->get_component<Image>();
@@ -144,6 +148,16 @@ TEST_F(DesktopTest, StateTweenMovesToEachStatesPoseOverItsDuration) {
     EXPECT_NEAR(img->color.a, 1, 1e-3);
     EXPECT_NEAR(panel->local_scale().x, 1, 1e-3);
     frames(10);
+    EXPECT_NEAR(img->color.a, 0, 1e-3);
+    // A round trip with an early peak: out within a fifth of the time, back by the end.
+    anim->play("dip");
+    frames(2);
+    EXPECT_NEAR(img->color.a, std::sin(1.57079633f * 0.5f), 1e-3);
+    frames(2);
+    EXPECT_NEAR(img->color.a, 1, 1e-3);
+    frames(8);  // 0.6 s: half way back
+    EXPECT_NEAR(img->color.a, std::cos(1.57079633f * 0.5f), 1e-3);
+    frames(8);
     EXPECT_NEAR(img->color.a, 0, 1e-3);
     // A paused game holds the tween where it is.
     anim->play("pulse");

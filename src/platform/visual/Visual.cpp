@@ -210,12 +210,20 @@ void TweenPose::reflect(RecordBuilder<TweenPose>& r) {
         .field("turn", &TweenPose::turn)
         .field("alpha", &TweenPose::alpha)
         .field("round_trip", &TweenPose::round_trip)
+        .field("peak", &TweenPose::peak)
         .field("pulse", &TweenPose::pulse);
 }
 
 namespace {
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
     return a + (b - a) * t;
+}
+// Out and back over t in 0..1, furthest out at `peak`: a sine quarter each way (a half sine when
+// the peak is half way).
+float round_trip_share(float t, float peak) {
+    constexpr float kHalfPi = 1.57079633f;
+    peak = std::fmin(0.99f, std::fmax(0.01f, peak));
+    return t < peak ? std::sin(kHalfPi * t / peak) : std::cos(kHalfPi * (t - peak) / (1 - peak));
 }
 }  // namespace
 
@@ -252,7 +260,7 @@ void StateTween::on_frame() {
     float played = anim->normalized_time();
     float phase = loop ? played - std::floor(played) : std::fmin(1.0f, std::fmax(0.0f, played));
     float t = loop && !pose->round_trip ? 1 : phase;
-    float eased = pose->round_trip ? std::sin(3.14159265f * t) : t * t * (3 - 2 * t);
+    float eased = pose->round_trip ? round_trip_share(t, pose->peak) : t * t * (3 - 2 * t);
     cur_scale_ = lerp(from_scale_, pose->scale, eased);
     if (loop && pose->pulse != 0)
         cur_scale_ = pose->scale * (1 + pose->pulse * 0.5f * (1 - std::cos(6.2831853f * phase)));

@@ -204,7 +204,8 @@ class PanelSwitch : public Component {
 // degrees), both from where the object was when the tween started, and the alpha of its Image
 // (below 0: left as it is). Entering a listed state moves there from the current look over the
 // state's duration; `round_trip` goes there and comes back within it (a fade through black);
-// `pulse` makes a looping state breathe by that share of its scale.
+// `pulse` makes a looping state breathe by that share of its scale; `peak` is the share of the
+// duration at which a round trip is furthest out (a fade that darkens at once and clears slowly).
 struct TweenPose {
     static constexpr const char* record_name = "TweenPose";
     std::string state;
@@ -213,6 +214,7 @@ struct TweenPose {
     Vec3 turn;
     float alpha = -1;
     bool round_trip = false;
+    float peak = 0.5f;
     float pulse = 0;
     static void reflect(RecordBuilder<TweenPose>& r);
 };
