@@ -10,12 +10,13 @@ void Rotate_CharacterByTouch::on_frame() {
     engine::Object& self = object();
     if (engine::Object* c = center.get())
         self.set_rotation(cameras::look_rotation(c->position() - self.position(), self.rotation()));
-    rotationY =
-        engine::Quat::axis_angle({0, 1, 0}, -touch.delta.x * rotationSpeed * cameras::kDegrees);
-    self.set_rotation((rotationY * self.rotation()).normalized());
+    rotationY = {0, -touch.delta.x * rotationSpeed, 0};
+    self.set_rotation((engine::Quat::euler(rotationY) * self.rotation()).normalized());
 }
 
 void Rotate_CharacterByTouch::reflect(engine::ClassBuilder<Rotate_CharacterByTouch>& c) {
-    c.field("center", &Rotate_CharacterByTouch::center)
+    c.field("touch", &Rotate_CharacterByTouch::touch)
+        .field("rotationY", &Rotate_CharacterByTouch::rotationY)
+        .field("center", &Rotate_CharacterByTouch::center)
         .field("rotationSpeed", &Rotate_CharacterByTouch::rotationSpeed);
 }

@@ -9,7 +9,7 @@
 class Rotate_CharacterByTouch : public engine::Component {
   public:
     engine::Touch touch;     // the first touch as read in the latest frame
-    engine::Quat rotationY;  // the twist of the latest frame with movement
+    engine::Vec3 rotationY;  // the twist of the latest frame with movement, Euler degrees
     engine::ObjRef center;
     float rotationSpeed = 1;  // degrees of twist per pixel
 

@@ -4,6 +4,13 @@
 
 namespace engine {
 
+void Touch::reflect(RecordBuilder<Touch>& r) {
+    r.field("id", &Touch::id)
+        .field("phase", &Touch::phase)
+        .field("position", &Touch::position)
+        .field("delta", &Touch::delta);
+}
+
 Input& Input::of(Engine& engine) {
     if (auto* input = engine.find_system<Input>()) return *input;
     return engine.own_system(std::make_unique<Input>());

@@ -11,11 +11,29 @@ namespace engine {
 
 enum class TouchPhase { began, moved, stationary, ended, canceled };
 
+}  // namespace engine
+
+template <>
+struct engine::EnumNames<engine::TouchPhase> {
+    static constexpr const char* type = "TouchPhase";
+    static constexpr EnumName<engine::TouchPhase> names[] = {
+        {engine::TouchPhase::began, "began"},
+        {engine::TouchPhase::moved, "moved"},
+        {engine::TouchPhase::stationary, "stationary"},
+        {engine::TouchPhase::ended, "ended"},
+        {engine::TouchPhase::canceled, "canceled"}};
+    static constexpr bool any_number = false;
+};
+
+namespace engine {
+
 struct Touch {
+    static constexpr const char* record_name = "Touch";
     int id = 0;
     TouchPhase phase = TouchPhase::began;
     Vec3 position;  // pixels, x from the left, y from the bottom
     Vec3 delta;     // movement since the last frame
+    static void reflect(RecordBuilder<Touch>& r);
 };
 
 class Input : public System {
