@@ -333,7 +333,12 @@ TEST_F(EngineTest, WorldPosesFollowEveryMoveAbove) {
     Object *root = sc.find("/root"), *mid = sc.find("/root/mid"), *leaf = sc.find("/root/mid/leaf");
     auto near = [](Vec3 a, Vec3 b) { return distance(a, b) < 1e-4f; };
     EXPECT_TRUE(near(leaf->position(), {0, 0, 2}));  // the leaf asked first, the middle not
+    // A reader that keeps the world version knows whether anything moved since it looked.
+    std::uint64_t seen = leaf->world_version();
+    EXPECT_TRUE(near(leaf->position(), {0, 0, 2}));
+    EXPECT_EQ(leaf->world_version(), seen);  // reading moves nothing
     root->set_local_position({10, 0, 0});
+    EXPECT_NE(leaf->world_version(), seen);
     EXPECT_TRUE(near(leaf->position(), {10, 0, 2}));
     EXPECT_TRUE(near(mid->position(), {10, 0, 1}));
     root->set_local_scale({2, 2, 2});
@@ -344,7 +349,9 @@ TEST_F(EngineTest, WorldPosesFollowEveryMoveAbove) {
     EXPECT_NEAR(std::fabs(dot(turned.rotate({0, 0, 1}), {1, 0, 0})), 1, 1e-4);
     mid->set_position({0, 0, 0});
     EXPECT_TRUE(near(leaf->position(), {2, 0, 0}));  // one unit, doubled by the root's scale
+    seen = leaf->world_version();
     mid->set_parent(sc.find("/other"));  // keeps its world pose; the root's scale is gone
+    EXPECT_NE(leaf->world_version(), seen);
     EXPECT_TRUE(near(mid->position(), {0, 0, 0}));
     EXPECT_TRUE(near(leaf->position(), {1, 0, 0}));
     sc.find("/other")->set_local_position({0, 6, 0});

@@ -180,6 +180,7 @@ void Object::set_parent(Object* parent) {
 
 void Object::mark_world_stale() {
     world_stale_ = true;
+    ++world_version_;
     for (auto& c : children_)
         if (!c->world_stale_) c->mark_world_stale();
 }

@@ -3,6 +3,7 @@
 // and components. Objects belong to their scene; the engine destroys them at the end of a frame.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -113,6 +114,10 @@ class Object {
     void set_rotation(const Quat& world);
     // A point given in this object's space, in world space (scale included).
     Vec3 transform_point(const Vec3& local) const;
+    // Changes whenever the world position or rotation may have changed (a move of this object
+    // or of an ancestor, a new parent): a reader that kept the number from its last look knows
+    // nothing moved while it is the same.
+    std::uint64_t world_version() const { return world_version_; }
 
     template <typename T, typename... Args>
     T* add_component(Args&&... args) {
@@ -175,6 +180,7 @@ class Object {
     Vec3 local_scale_{1, 1, 1};
     std::shared_ptr<LifeToken> life_;
     mutable bool world_stale_ = true;
+    std::uint64_t world_version_ = 0;
     mutable Vec3 world_position_;
     mutable Quat world_rotation_;
 };

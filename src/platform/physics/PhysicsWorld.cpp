@@ -341,6 +341,7 @@ struct PhysicsWorld::Shape {
     int group = 0;     // collision group of its own collision object
     Vec3 placed_position;
     Quat placed_rotation;
+    std::uint64_t placed_version = ~0ull;  // the object's world_version() at that pose
 };
 
 struct PhysicsWorld::Body {
@@ -355,6 +356,7 @@ struct PhysicsWorld::Body {
     bool gravity = true;
     Vec3 written_position;
     Quat written_rotation;
+    std::uint64_t written_version = ~0ull;  // the object's world_version() at that pose
     std::unique_ptr<GroundRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
 };
@@ -647,6 +649,7 @@ void PhysicsWorld::resolve(Shape& s) {
     s.object->setWorldTransform(collider_pose(c));
     s.placed_position = c.object().position();
     s.placed_rotation = c.object().rotation();
+    s.placed_version = c.object().world_version();
     bullet_->world.addCollisionObject(s.object.get(), group, mask_of(group));
     // Not kept up to date by Bullet: sync_in moves it when its object moves.
     s.object->setActivationState(ISLAND_SLEEPING);
@@ -674,6 +677,7 @@ void PhysicsWorld::rebuild(Body& b) {
         bullet_->world.addRigidBody(b.body.get(), kBody, mask_of(kBody));
         b.written_position = o.position();
         b.written_rotation = o.rotation();
+        b.written_version = o.world_version();
         b.mass = -1;
     } else {
         bullet_->world.updateSingleAabb(b.body.get());
@@ -765,10 +769,13 @@ void PhysicsWorld::sync_in(float dt) {
         Body& b = *bp;
         apply_settings(b);
         Object& o = b.rb->object();
-        Vec3 p = o.position();
-        Quat q = o.rotation();
         btRigidBody& body = *b.body;
-        bool moved = !(p == b.written_position) || !(q == b.written_rotation);
+        // Nothing moved the object since its pose was last written or read.
+        bool still = o.world_version() == b.written_version;
+        Vec3 p = still ? b.written_position : o.position();
+        Quat q = still ? b.written_rotation : o.rotation();
+        bool moved = !still && (!(p == b.written_position) || !(q == b.written_rotation));
+        b.written_version = o.world_version();
         if (b.kinematic) {
             // Kinematic bodies follow their objects; Bullet derives their velocity from the move
             // (from the last pose it kept to this one), so contacts push properly.
@@ -794,8 +801,10 @@ void PhysicsWorld::sync_in(float dt) {
         Shape& s = *sp;
         if (!s.object) continue;
         const Object& o = s.collider->object();
+        if (o.world_version() == s.placed_version) continue;
         Vec3 p = o.position();
         Quat q = o.rotation();
+        s.placed_version = o.world_version();
         if (p == s.placed_position && q == s.placed_rotation) continue;
         s.placed_position = p;
         s.placed_rotation = q;
@@ -814,6 +823,7 @@ void PhysicsWorld::sync_out() {
         o.set_rotation(quat(t.getRotation()));
         b.written_position = o.position();
         b.written_rotation = o.rotation();
+        b.written_version = o.world_version();
     }
 }
 
