@@ -305,6 +305,43 @@ TEST_F(Physics, SameInputsGiveTheSamePositionsToTheLastBit) {
     EXPECT_GT(distance(first.first, Vec3{-60, 0, -50}), 10.0f);
 }
 
+// Sweeps and wheel rays remember the static colliders near them: one that moves, comes or
+// goes is seen at once.
+TEST_F(Physics, SweepsAndWheelsSeeStaticCollidersMoveComeAndGo) {
+    auto wall = [](const std::string& name, float x, bool active) {
+        return json{{"name", name},
+                    {"position", {x, 0, 0}},
+                    {"active", active},
+                    {"components", {{{"class", "BoxCollider"}, {"size", {1, 4, 10}}}}}};
+    };
+    flat({wall("Wall", 5, true), wall("Later", 8, false)});
+    PhysicsWorld& world = *PhysicsWorld::find(*eng_);
+    Object* moving = find("/Wall");
+    moving->set_position({5, 0, 200});  // far from the sweep: out of what it remembers
+    run(0.05);
+    const Vec3 from{0, 1, 0}, to{10, 1, 0};
+    EXPECT_EQ(world.sweep_static(from, to, 0.5f), 1);
+    moving->set_position({5, 0, 0});
+    run(0.05);
+    EXPECT_NEAR(world.sweep_static(from, to, 0.5f), 0.4f, 0.02f);
+    moving->set_position({5, 0, 200});
+    run(0.05);
+    EXPECT_EQ(world.sweep_static(from, to, 0.5f), 1);
+    find("/Later")->set_active(true);
+    run(0.05);
+    EXPECT_NEAR(world.sweep_static(from, to, 0.5f), 0.7f, 0.02f);
+    find("/Later")->set_active(false);
+    EXPECT_EQ(world.sweep_static(from, to, 0.5f), 1);
+
+    // The ground drops away under a resting bus: its wheels find nothing and it falls.
+    Object* bus = eng_->instantiate(TemplateRef{"proving_bus"}, {0, 0, 40}, Quat{});
+    run(2);
+    float resting = bus->position().y;
+    find("/Ground")->set_position({0, -20, 0});
+    run(1);
+    EXPECT_LT(bus->position().y, resting - 2);
+}
+
 // --- The bus -----------------------------------------------------------------------------------
 
 TEST_F(Physics, BusAcceleratesLikeABusAndTopsOutAroundEighty) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "PhysicsBullet.h"
@@ -144,11 +145,83 @@ struct ExactBoxRay : btBroadphaseRayCallback {
     btCollisionWorld::RayResultCallback& result_;
 };
 
+// The broadphase ray test's check of one proxy's box in its tree: whether the ray of `ray`
+// from `from`, widened by the box [lo, hi] around it, meets the box.
+bool ray_meets_leaf(const btBroadphaseProxy* proxy, const btVector3& from,
+                    const btBroadphaseRayCallback& ray, const btVector3& lo, const btVector3& hi) {
+    const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(proxy)->leaf;
+    btVector3 bounds[2] = {leaf->volume.Mins() - hi, leaf->volume.Maxs() - lo};
+    btScalar tmin = 1;
+    return btRayAabb2(from, ray.m_rayDirectionInverse, ray.m_signs, bounds, tmin, 0,
+                      ray.m_lambda_max);
+}
+
+bool box_inside(const btVector3& lo, const btVector3& hi, const btVector3& outer_lo,
+                const btVector3& outer_hi) {
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] < outer_lo[i] || hi[i] > outer_hi[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+// What the queries of the step need to know of the world besides Bullet's own parts.
+struct QueryState {
+    // Goes up whenever a static collider comes, goes or moves.
+    std::uint64_t statics_version = 0;
+    // The collision objects of the bodies, in the order they were made.
+    std::vector<btCollisionObject*> bodies;
+};
+
+// The static colliders near a place, for many short queries there in a row (the wheels' rays
+// every step, the camera's sweep every frame): the broadphase is searched once for a region
+// around a query, and again only when a query reaches out of it or a static collider comes,
+// goes or moves. Each query still puts every candidate to the test the broadphase's own ray
+// test makes of its box in the tree (ray_meets_leaf), so it meets the colliders the tree would
+// have shown it; only their order differs, and the nearest hit does not depend on it.
+class StaticsNearby {
+  public:
+    // `reach`: how far around a query a search goes.
+    explicit StaticsNearby(btScalar reach) : reach_(reach) {}
+
+    const std::vector<btCollisionObject*>& around(btBroadphaseInterface& broadphase,
+                                                  const btVector3& lo, const btVector3& hi,
+                                                  std::uint64_t statics_version) {
+        if (version_ != statics_version || !box_inside(lo, hi, min_, max_)) {
+            const btVector3 reach(reach_, reach_, reach_);
+            min_ = lo - reach;
+            max_ = hi + reach;
+            version_ = statics_version;
+            objects_.clear();
+            Gather gather(objects_);
+            broadphase.aabbTest(min_, max_, gather);
+        }
+        return objects_;
+    }
+
+  private:
+    struct Gather : btBroadphaseAabbCallback {
+        explicit Gather(std::vector<btCollisionObject*>& out) : out(out) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (proxy->m_collisionFilterGroup == kStatic)
+                out.push_back(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return true;
+        }
+        std::vector<btCollisionObject*>& out;
+    };
+    btScalar reach_;
+    btVector3 min_{0, 0, 0}, max_{0, 0, 0};
+    std::uint64_t version_ = ~0ull;
+    std::vector<btCollisionObject*> objects_;
+};
+
+namespace {
+
 // Wheels look for the ground, never for their own body or a trigger.
 class GroundRaycaster : public btVehicleRaycaster {
   public:
-    GroundRaycaster(btCollisionWorld& world, const btCollisionObject& self)
-        : world_(world), self_(self) {}
+    GroundRaycaster(btCollisionWorld& world, const QueryState& state, const btCollisionObject& self)
+        : world_(world), state_(state), self_(self) {}
 
     void* castRay(const btVector3& from, const btVector3& to,
                   btVehicleRaycasterResult& result) override {
@@ -169,7 +242,23 @@ class GroundRaycaster : public btVehicleRaycaster {
         // is not a box gets the steadier convex cast.
         cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         ExactBoxRay ray(from, to, cb);
-        world_.getBroadphase()->rayTest(from, to, ray);
+        // What the broadphase's ray test would meet: the static colliders near the wheels and
+        // the bodies.
+        btVector3 lo = from, hi = from;
+        lo.setMin(to);
+        hi.setMax(to);
+        const btVector3 none(0, 0, 0);
+        bool more = true;
+        for (btCollisionObject* o :
+             statics_.around(*world_.getBroadphase(), lo, hi, state_.statics_version))
+            if (ray_meets_leaf(o->getBroadphaseHandle(), from, ray, none, none) &&
+                !(more = ray.process(o->getBroadphaseHandle())))
+                break;
+        if (more)
+            for (btCollisionObject* o : state_.bodies)
+                if (ray_meets_leaf(o->getBroadphaseHandle(), from, ray, none, none) &&
+                    !ray.process(o->getBroadphaseHandle()))
+                    break;
         if (!cb.hasHit()) return nullptr;
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
@@ -192,7 +281,9 @@ class GroundRaycaster : public btVehicleRaycaster {
 
   private:
     btCollisionWorld& world_;
+    const QueryState& state_;
     const btCollisionObject& self_;
+    StaticsNearby statics_{24};  // searched again every few seconds of driving
 };
 
 }  // namespace
@@ -319,6 +410,8 @@ struct BulletParts {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    QueryState queries;
+    StaticsNearby camera_statics{24};  // for sweep_static: the camera stays near the bus
 };
 
 // What a Bullet collision object stands for in reports.
@@ -487,6 +580,7 @@ void PhysicsWorld::remove(Collider& c) {
     if (s.object) {
         forget_pairs(s.object.get());
         bullet_->world.removeCollisionObject(s.object.get());
+        ++bullet_->queries.statics_version;
     }
     colliders_.erase(it);
 }
@@ -500,6 +594,8 @@ void PhysicsWorld::remove(Rigidbody& rb) {
     if (b.body) {
         forget_pairs(b.body.get());
         bullet_->world.removeRigidBody(b.body.get());
+        auto& listed = bullet_->queries.bodies;
+        listed.erase(std::find(listed.begin(), listed.end(), b.body.get()));
     }
     for (Shape* s : b.parts) {
         if (b.compound && s->shape) b.compound->removeChildShape(s->shape.get());
@@ -622,6 +718,7 @@ void PhysicsWorld::resolve(Shape& s) {
             forget_pairs(s.object.get());
             bullet_->world.removeCollisionObject(s.object.get());
             s.object.reset();
+            ++bullet_->queries.statics_version;
         }
         if (s.body != owner) {
             s.body = owner;
@@ -651,6 +748,7 @@ void PhysicsWorld::resolve(Shape& s) {
     s.placed_rotation = c.object().rotation();
     s.placed_version = c.object().world_version();
     bullet_->world.addCollisionObject(s.object.get(), group, mask_of(group));
+    ++bullet_->queries.statics_version;
     // Not kept up to date by Bullet: sync_in moves it when its object moves.
     s.object->setActivationState(ISLAND_SLEEPING);
 }
@@ -675,6 +773,7 @@ void PhysicsWorld::rebuild(Body& b) {
         // Bodies never sleep: a resting bus inside a trigger must stay reported as inside.
         b.body->setActivationState(DISABLE_DEACTIVATION);
         bullet_->world.addRigidBody(b.body.get(), kBody, mask_of(kBody));
+        bullet_->queries.bodies.push_back(b.body.get());
         b.written_position = o.position();
         b.written_rotation = o.rotation();
         b.written_version = o.world_version();
@@ -754,7 +853,7 @@ btRaycastVehicle* BulletAccess::make_vehicle(PhysicsWorld& world, Rigidbody& rb)
     if (!b || !b->body) return nullptr;
     if (b->vehicle) return b->vehicle.get();
     btDiscreteDynamicsWorld& bt = world.bullet_->world;
-    b->raycaster = std::make_unique<GroundRaycaster>(bt, *b->body);
+    b->raycaster = std::make_unique<GroundRaycaster>(bt, world.bullet_->queries, *b->body);
     btRaycastVehicle::btVehicleTuning tuning;
     b->vehicle = std::make_unique<btRaycastVehicle>(tuning, b->body.get(), b->raycaster.get());
     b->vehicle->setCoordinateSystem(0, 1, 2);  // x right, y up, z forward
@@ -810,6 +909,7 @@ void PhysicsWorld::sync_in(float dt) {
         s.placed_rotation = q;
         s.object->setWorldTransform(collider_pose(*s.collider));
         bullet_->world.updateSingleAabb(s.object.get());
+        if (s.group == kStatic) ++bullet_->queries.statics_version;
     }
 }
 
@@ -981,7 +1081,42 @@ float PhysicsWorld::sweep_static(const Vec3& from, const Vec3& to, float radius)
     btCollisionWorld::ClosestConvexResultCallback cb(bt(from), bt(to));
     cb.m_collisionFilterGroup = kBody;
     cb.m_collisionFilterMask = kStatic;
-    bullet_->world.convexSweepTest(&ball, a, b, cb);
+    // As the world's sweep test does it, with the static colliders near the way looked up
+    // once for many frames: the box the ball covers, which widens the ray...
+    btVector3 ball_lo, ball_hi;
+    {
+        btVector3 linear, angular;
+        btTransformUtil::calculateVelocity(a, b, 1, linear, angular);
+        btTransform turn;
+        turn.setIdentity();
+        turn.setRotation(a.getRotation());
+        ball.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, ball_lo, ball_hi);
+    }
+    // ...and the ray of the ball's centre.
+    struct Way : btBroadphaseRayCallback {
+        Way(const btVector3& from, const btVector3& to) {
+            btVector3 d = to - from;
+            btVector3 dir = d.fuzzyZero() ? btVector3(0, 0, 0) : d.normalized();
+            for (int i = 0; i < 3; ++i) {
+                m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+                m_signs[i] = m_rayDirectionInverse[i] < 0;
+            }
+            m_lambda_max = dir.dot(d);
+        }
+        bool process(const btBroadphaseProxy*) override { return true; }
+    } way(a.getOrigin(), b.getOrigin());
+    btVector3 lo = a.getOrigin(), hi = a.getOrigin();
+    lo.setMin(b.getOrigin());
+    hi.setMax(b.getOrigin());
+    for (btCollisionObject* o : bullet_->camera_statics.around(
+             bullet_->broadphase, lo + ball_lo, hi + ball_hi, bullet_->queries.statics_version)) {
+        if (cb.m_closestHitFraction == 0) break;
+        if (!ray_meets_leaf(o->getBroadphaseHandle(), a.getOrigin(), way, ball_lo, ball_hi) ||
+            !cb.needsCollision(o->getBroadphaseHandle()))
+            continue;
+        btCollisionWorld::objectQuerySingle(&ball, a, b, o, o->getCollisionShape(),
+                                            o->getWorldTransform(), cb, 0);
+    }
     return cb.hasHit() ? std::clamp(static_cast<float>(cb.m_closestHitFraction), 0.0f, 1.0f) : 1;
 }
 
