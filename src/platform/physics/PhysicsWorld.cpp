@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -404,12 +405,67 @@ btDefaultCollisionConstructionInfo small_pools() {
     return info;
 }
 
+namespace {
+
+bool same_bits(const btVector3& a, const btVector3& b) {
+    return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+}
+bool same_bits(const btTransform& a, const btTransform& b) {
+    for (int i = 0; i < 3; ++i)
+        if (!same_bits(a.getBasis()[i], b.getBasis()[i])) return false;
+    return same_bits(a.getOrigin(), b.getOrigin());
+}
+
+}  // namespace
+
+// Bullet's world, with the kinematic bodies' velocities worked out as Bullet does, for less:
+// they are looked for among the moving bodies instead of among all collision objects, and a
+// body that stood still since the last step gets the velocities Bullet worked out for it then
+// (the same two poses give the same velocities) instead of working them out again.
+class StepWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  protected:
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            Memo& m = memo_[body];
+            if (m.dt == dt && same_bits(m.from, body->getInterpolationWorldTransform()) &&
+                same_bits(m.to, body->getWorldTransform())) {
+                body->setLinearVelocity(m.linear);
+                body->setAngularVelocity(m.angular);
+                body->setInterpolationLinearVelocity(m.linear);
+                body->setInterpolationAngularVelocity(m.angular);
+                body->setInterpolationWorldTransform(body->getWorldTransform());
+                continue;
+            }
+            m.from = body->getInterpolationWorldTransform();
+            m.to = body->getWorldTransform();
+            m.dt = dt;
+            body->saveKinematicState(dt);
+            m.linear = body->getLinearVelocity();
+            m.angular = body->getAngularVelocity();
+        }
+    }
+
+  private:
+    struct Memo {
+        btTransform from, to;
+        btScalar dt = 0;
+        btVector3 linear, angular;
+    };
+    std::unordered_map<const btRigidBody*, Memo> memo_;
+};
+
 struct BulletParts {
     btDefaultCollisionConfiguration config{small_pools()};
     TriggerDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    StepWorld world{&dispatcher, &broadphase, &solver, &config};
     QueryState queries;
     StaticsNearby camera_statics{24};  // for sweep_static: the camera stays near the bus
 };
@@ -895,6 +951,13 @@ void PhysicsWorld::sync_in(float dt) {
         }
         if (b.rb->drag > 0)
             body.setLinearVelocity(body.getLinearVelocity() / (1 + b.rb->drag * dt));
+        // A body that does not spin has no gyroscopic term (Bullet's comes to zero then): a
+        // person carried along a path, a bus standing still.
+        const btVector3& spin = body.getAngularVelocity();
+        int flags = body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        if (spin.x() != 0 || spin.y() != 0 || spin.z() != 0)
+            flags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        body.setFlags(flags);
     }
     for (auto& sp : colliders_) {
         Shape& s = *sp;
