@@ -1,6 +1,7 @@
 #include "Path.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/log/Log.h"
 
@@ -50,24 +51,32 @@ size_t Polyline::segment(float d, float& along) const {
 }
 
 Vec3 Polyline::at(float d) const {
-    if (empty()) return points_.empty() ? Vec3{} : points_[0];
+    Vec3 unused;
+    return at(d, unused);
+}
+
+Vec3 Polyline::direction(float d) const {
+    Vec3 dir;
+    at(d, dir);
+    return dir;
+}
+
+Vec3 Polyline::at(float d, Vec3& direction) const {
+    if (empty()) {
+        direction = {0, 0, 1};
+        return points_.empty() ? Vec3{} : points_[0];
+    }
     float along;
     size_t i = segment(d, along);
     const Vec3& a = points_[i];
     const Vec3& b = points_[(i + 1) % points_.size()];
+    Vec3 v = b - a;
+    v.y = 0;
+    direction = v.normalized();
     float len = ground_distance(a, b);
     float t = len > 0 ? along / len : 0;
     t = t > 1 ? 1 : t;
     return a + (b - a) * t;
-}
-
-Vec3 Polyline::direction(float d) const {
-    if (empty()) return {0, 0, 1};
-    float along;
-    size_t i = segment(d, along);
-    Vec3 v = points_[(i + 1) % points_.size()] - points_[i];
-    v.y = 0;
-    return v.normalized();
 }
 
 float Polyline::project(const Vec3& p) const {
@@ -127,10 +136,16 @@ void PathFollower::on_start() {
 void PathFollower::on_physics_step() {
     if (paused || line_.empty()) return;
     distance = line_.wrap(distance + speed * Engine::kPhysicsStep);
-    Vec3 p = line_.at(distance);
-    Vec3 dir = line_.direction(distance);
+    Vec3 dir;
+    Vec3 p = line_.at(distance, dir);
     object().set_position(p);
-    object().set_rotation(Quat::axis_angle({0, 1, 0}, std::atan2(dir.x, dir.z)));
+    // The same way to the bit faces the same way: the turn is worked out when the way changes.
+    if (!faced_ || std::memcmp(&dir, &faced_way_, sizeof dir) != 0) {
+        faced_way_ = dir;
+        facing_ = Quat::axis_angle({0, 1, 0}, std::atan2(dir.x, dir.z));
+        faced_ = true;
+    }
+    object().set_rotation(facing_);
 }
 
 void PathFollower::reflect(ClassBuilder<PathFollower>& c) {

@@ -22,6 +22,8 @@ class Polyline {
     Vec3 at(float distance) const;
     // The unit direction of travel there (on the ground plane).
     Vec3 direction(float distance) const;
+    // Both at once: at(distance), with direction(distance) in `direction`.
+    Vec3 at(float distance, Vec3& direction) const;
     // The distance along the line of the point nearest to `p`.
     float project(const Vec3& p) const;
     // Distance wrapped into [0, length) on a loop, clamped to [0, length] on an open line.
@@ -67,6 +69,10 @@ class PathFollower : public Component {
 
   private:
     Polyline line_;
+    // The last way it faced and the rotation that faces it (most steps go the same way).
+    Vec3 faced_way_;
+    Quat facing_;
+    bool faced_ = false;
 };
 
 // A trigger volume carried by a path-following vehicle: while an object with the tag is inside,
