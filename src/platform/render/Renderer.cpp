@@ -2064,6 +2064,9 @@ void Renderer::sweep_text_cache() {
         if (frame_ - it->second.used > 60) {
             glDeleteTextures(1, &it->second.texture);
             it = text_cache_.erase(it);
+            // A new label may get the freed texture's name: a kept frame that drew the old one
+            // would then pass for the new.
+            world_copy_.sig = frame_copy_.sig = 0;
         } else {
             ++it;
         }
