@@ -165,12 +165,68 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     return failures ? 1 : 0;
 }
 
+namespace {
+
+// --screenshot-at and --click-at in a script run: the script's frames carry the game time on,
+// and each frame sends the clicks and takes the screenshots that are due by then.
+class TimedActions : public engine::System {
+  public:
+    TimedActions(engine::Engine& eng, render::DesktopPlatform& platform,
+                 const DesktopRunOptions& options)
+        : eng_(eng), platform_(platform), shots_(options.screenshots), clicks_(options.clicks) {
+        std::stable_sort(shots_.begin(), shots_.end(),
+                         [](auto& a, auto& b) { return a.first < b.first; });
+        std::stable_sort(clicks_.begin(), clicks_.end(),
+                         [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    }
+    // Runs after the window's own input step: a click sent here is read at the next frame.
+    void input() override {
+        for (;
+             next_click_ < clicks_.size() && std::get<0>(clicks_[next_click_]) <= eng_.real_time();
+             ++next_click_)
+            platform_.push_click(std::get<1>(clicks_[next_click_]),
+                                 std::get<2>(clicks_[next_click_]));
+    }
+    void late_frame() override {
+        for (; next_shot_ < shots_.size() && shots_[next_shot_].first <= eng_.real_time();
+             ++next_shot_) {
+            std::string error = platform_.screenshot(shots_[next_shot_].second);
+            if (!error.empty()) {
+                std::cerr << "screenshot: " << error << "\n";
+                ++failures_;
+            }
+        }
+    }
+    // The screenshots that failed or that the script ended before; each is reported.
+    int failures() {
+        for (size_t i = next_shot_; i < shots_.size(); ++i)
+            std::cerr << "screenshot at " << shots_[i].first << " s (" << shots_[i].second
+                      << ") not taken: the script ended at " << eng_.real_time()
+                      << " s of game time\n";
+        return failures_ + static_cast<int>(shots_.size() - next_shot_);
+    }
+
+  private:
+    engine::Engine& eng_;
+    render::DesktopPlatform& platform_;
+    std::vector<std::pair<double, std::string>> shots_;
+    std::vector<std::tuple<double, int, int>> clicks_;
+    size_t next_shot_ = 0, next_click_ = 0;
+    int failures_ = 0;
+};
+
+}  // namespace
+
 int run_script_in_window(Game& game, const DesktopRunOptions& options,
                          const std::function<int()>& run_script) {
     render::DesktopPlatform platform(window_options(game, options));
     platform.attach(game.engine());
+    TimedActions timed(game.engine(), platform, options);
+    game.engine().add_system(&timed);
     set_screenshot_writer([&](const std::string& path) { return platform.screenshot(path); });
     int code = run_script();
     set_screenshot_writer(nullptr);
-    return code;
+    game.engine().remove_system(&timed);
+    const int failures = timed.failures();
+    return code != 0 ? code : failures ? 1 : 0;
 }

@@ -35,7 +35,9 @@ void start_window_system();
 int run_desktop(Game& game, const DesktopRunOptions& options,
                 const std::function<bool()>& open_first_scene);
 
-// Runs an automation script with the window open (each frame is drawn; `screenshot` works).
+// Runs an automation script with the window open (each frame is drawn; `screenshot` works, and
+// so do the options' timed screenshots and clicks, on the script's game time). Returns the
+// script's exit code, else 1 when a timed screenshot failed or the script ended before it.
 int run_script_in_window(Game& game, const DesktopRunOptions& options,
                          const std::function<int()>& run_script);
 

@@ -209,7 +209,7 @@ void DesktopPlatform::fill_drive_input() {
                    axis != SDL_CONTROLLER_AXIS_INVALID) {
             frame.pad_of(a) = SDL_GameControllerGetAxis(gamepad_, axis) / 32767.0f;
         } else if (auto button = SDL_GameControllerGetButtonFromString(b.gamepad);
-                   button != SDL_CONTROLLER_BUTTON_INVALID) {
+                   button != SDL_CONTROLLER_BUTTON_INVALID && button != back_pad_button_) {
             frame.pad_of(a) = SDL_GameControllerGetButton(gamepad_, button) ? 1.0f : 0.0f;
         }
     }
@@ -229,6 +229,8 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                                 e.cdevice.which) {
                 SDL_GameControllerClose(gamepad_);
                 gamepad_ = nullptr;
+                back_pad_button_ = SDL_CONTROLLER_BUTTON_INVALID;
+                open_a_gamepad();  // another one still plugged in takes over
             }
             break;
         case SDL_WINDOWEVENT:
@@ -278,6 +280,8 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                     entry->set_text(entry->text + e.text.text);
             break;
         case SDL_KEYDOWN:
+            // A held key repeats: only Backspace means something again then.
+            if (e.key.repeat && e.key.keysym.sym != SDLK_BACKSPACE) break;
             if (e.key.keysym.sym == SDLK_F11) {
                 toggle_fullscreen();
             } else if (Object* o = focused_.get()) {
@@ -288,7 +292,9 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                     size_t cut = t.size() - 1;
                     while (cut > 0 && (static_cast<unsigned char>(t[cut]) & 0xC0) == 0x80) --cut;
                     entry->set_text(t.substr(0, cut));
-                } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE) {
+                } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_ESCAPE ||
+                           e.key.keysym.sym == SDLK_AC_BACK) {
+                    // As a phone's back key first hides its keyboard.
                     focused_ = nullptr;
                     SDL_StopTextInput();
                 }
@@ -298,8 +304,17 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
-            // The gamepad's Back (Select, View) button is the back key too.
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) back_key();
+            // The gamepad's Back (Select, View) button is the back key too, and so is B where
+            // nothing is being driven.
+            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
+                (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && pad_b_is_back())) {
+                back_pad_button_ = e.cbutton.button;
+                back_key();
+            }
+            break;
+        case SDL_CONTROLLERBUTTONUP:
+            if (e.cbutton.button == back_pad_button_)
+                back_pad_button_ = SDL_CONTROLLER_BUTTON_INVALID;
             break;
         default:
             break;
@@ -337,6 +352,17 @@ void DesktopPlatform::pointer_up(int id, float x, float y) {
 void DesktopPlatform::back_key() {
     if (!engine_) return;
     ui::press_back_key(engine_->scene(), width_, height_);
+}
+
+bool DesktopPlatform::pad_b_is_back() {
+    if (!engine_) return false;
+    auto items = ui::layout_ui(engine_->scene(), width_, height_);
+    return !ui::shown_panels(items, width_, height_).empty() || !ui::dialogs(items).empty();
+}
+
+void DesktopPlatform::open_a_gamepad() {
+    for (int i = 0; i < SDL_NumJoysticks() && !gamepad_; ++i)
+        if (SDL_IsGameController(i)) gamepad_ = SDL_GameControllerOpen(i);
 }
 
 void DesktopPlatform::toggle_fullscreen() {

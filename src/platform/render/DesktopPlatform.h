@@ -66,6 +66,8 @@ class DesktopPlatform : public engine::System {
     // Queues a mouse click at window pixels (x from the left, y from the top), delivered through
     // SDL's event queue exactly like a real one.
     void push_click(int x, int y);
+    // The window itself (tests resize it as a player would).
+    SDL_Window* window() const { return window_; }
     // Puts a text on the system clipboard; false when there is none.
     static bool set_clipboard(const std::string& text);
 
@@ -75,6 +77,10 @@ class DesktopPlatform : public engine::System {
     void pointer_move(int id, float x, float y);
     void pointer_up(int id, float x, float y);
     void back_key();
+    // The gamepad's B: the back key while a panel or dialog is up, else (driving) a button of
+    // the binding table. Returns whether it went to the back key.
+    bool pad_b_is_back();
+    void open_a_gamepad();
     // The driving keys and the first gamepad, by the binding table, into engine::DriveInput.
     void fill_drive_input();
     void refresh_size();
@@ -94,6 +100,9 @@ class DesktopPlatform : public engine::System {
     engine::ObjRef focused_;  // the text entry being typed into
     bool mouse_down_ = false;
     SDL_GameController* gamepad_ = nullptr;
+    // A gamepad button that was pressed as the back key: until it is let go it works no driving
+    // control (B is also the horn).
+    int back_pad_button_ = SDL_CONTROLLER_BUTTON_INVALID;
     engine::DriveInputReader drive_reader_;  // the binding table applied to the devices
     std::function<void(bool)> fullscreen_changed_;
 };

@@ -1,0 +1,568 @@
+// The window's input as a player gives it: real SDL events (keys, the mouse, typed text, window
+// sizes) and a virtual gamepad go through SDL's queue into the window build's input step of the
+// real game, and the tests check what the player would see. Needs a display (the CTest runs it
+// under Xvfb as desktop.input).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Game.h"
+#include "app/Script.h"
+#include "app/desktop/DesktopRun.h"
+#include "platform/input/Input.h"
+#include "platform/render/DesktopPlatform.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/vehicle/Vehicle.h"
+
+using namespace engine;
+
+namespace {
+
+// Small, so that drawing each frame in a software GL driver costs little.
+constexpr int kWidth = 640, kHeight = 360;
+
+class DesktopInput : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { register_all_classes(); }
+
+    void SetUp() override {
+        if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        // Without a window manager the window may never get the focus; a player's gamepad
+        // counts only while it has it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        GameOptions options;
+        options.content_dir = ZORVANE_CONTENT_DIR;
+        data_dir_ = ::testing::TempDir() + "zorvane-desktop-input-" + std::to_string(::getpid());
+        std::filesystem::remove_all(data_dir_);
+        options.data_dir = data_dir_;
+        game_ = std::make_unique<Game>(options);
+        render::WindowOptions w;
+        w.width = kWidth;
+        w.height = kHeight;
+        w.vsync = false;
+        w.font_dir = options.content_dir / "fonts";
+        w.sound_names = options.content_dir / "sounds.json";
+        platform_ = std::make_unique<render::DesktopPlatform>(w);
+        platform_->attach(game_->engine());
+        runner_ = std::make_unique<ScriptRunner>(*game_, out_, err_);
+    }
+
+    void TearDown() override {
+        while (!pads_.empty()) unplug_gamepad();
+        runner_.reset();
+        platform_.reset();
+        game_.reset();
+        std::filesystem::remove_all(data_dir_);
+    }
+
+    // Runs script lines; the first that fails stops the test.
+    void script(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) ASSERT_EQ(runner_->execute(line), "") << line;
+    }
+    std::string read(const std::string& what) { return runner_->execute("print " + what); }
+    void frames(int n = 1) { ASSERT_EQ(runner_->execute("frames " + std::to_string(n)), ""); }
+    Scene& scene() { return game_->engine().scene(); }
+
+    Uint32 window_id() { return SDL_GetWindowID(platform_->window()); }
+
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void key(SDL_Keycode sym, SDL_Scancode code) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = window_id();
+            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = sym;
+            e.key.keysym.scancode = code;
+            push(e);
+        }
+    }
+    // The mouse, in window pixels from the top-left.
+    void mouse_button(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window_id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    void mouse_move(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window_id();
+        e.motion.state = SDL_BUTTON_LMASK;
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+    }
+    void type_text(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = window_id();
+        SDL_strlcpy(e.text.text, text, sizeof(e.text.text));
+        push(e);
+    }
+
+    // The centre of a shown element in window pixels from the top-left, at the window's size.
+    SDL_Point centre(const std::string& path, int width = kWidth, int height = kHeight) {
+        auto items = ui::layout_ui(scene(), width, height);
+        const ui::UiItem* it = ui::item_of(items, scene().find(path));
+        EXPECT_NE(it, nullptr) << path << " is not shown";
+        if (!it) return {-1, -1};
+        ui::Rect r = it->shown();
+        return {static_cast<int>(r.x + r.w / 2), static_cast<int>(height - (r.y + r.h / 2))};
+    }
+    void click(const std::string& path) {
+        SDL_Point p = centre(path);
+        mouse_move(p.x, p.y);
+        mouse_button(SDL_MOUSEBUTTONDOWN, p.x, p.y);
+        mouse_button(SDL_MOUSEBUTTONUP, p.x, p.y);
+        frames();
+    }
+
+    // Whether the player has a way on from what is on screen: a button that a tap at its centre
+    // presses, or one that the back key presses.
+    bool way_out() {
+        auto items = ui::layout_ui(scene(), kWidth, kHeight);
+        if (ui::back_button(items)) return true;
+        for (const ui::UiItem& it : items) {
+            if (!it.object->get_component<Button>()) continue;
+            ui::Rect r = it.shown();
+            if (r.w > 0 && r.h > 0 &&
+                ui::button_at(items, r.x + r.w / 2, r.y + r.h / 2) == it.object)
+                return true;
+        }
+        return false;
+    }
+
+    // A virtual gamepad with every standard button and axis, plugged into SDL like a real one.
+    // The buttons and axes below act on the one plugged last.
+    void plug_gamepad() {
+        SDL_VirtualJoystickDesc d{};
+        d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        d.naxes = SDL_CONTROLLER_AXIS_MAX;
+        d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        d.name = "test pad";
+        int index = SDL_JoystickAttachVirtualEx(&d);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* pad = SDL_JoystickOpen(index);
+        ASSERT_NE(pad, nullptr) << SDL_GetError();
+        pads_.push_back(pad);
+        pad_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 0);
+        pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+        frames();  // the window hears of it and opens it
+    }
+    void unplug_gamepad(size_t which = 0) {
+        SDL_Joystick* pad = pads_.at(which);
+        SDL_JoystickID id = SDL_JoystickInstanceID(pad);
+        SDL_JoystickClose(pad);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        pads_.erase(pads_.begin() + static_cast<long>(which));
+    }
+    // A virtual gamepad's standard mapping numbers its buttons and axes as SDL's enums do.
+    void pad_button(SDL_GameControllerButton b, bool down) {
+        ASSERT_EQ(SDL_JoystickSetVirtualButton(pads_.back(), b, down ? 1 : 0), 0);
+    }
+    // A stick from -1 to 1; a trigger from 0 (at rest) to 1, which a device reports over the
+    // whole range of an axis.
+    void pad_axis(SDL_GameControllerAxis a, float share) {
+        bool trigger =
+            a == SDL_CONTROLLER_AXIS_TRIGGERLEFT || a == SDL_CONTROLLER_AXIS_TRIGGERRIGHT;
+        float raw = trigger ? -32768 + share * 65535 : share * 32767;
+        ASSERT_EQ(SDL_JoystickSetVirtualAxis(pads_.back(), a, static_cast<Sint16>(raw)), 0);
+    }
+    void pad_press(SDL_GameControllerButton b) {
+        pad_button(b, true);
+        frames();
+        pad_button(b, false);
+    }
+
+    std::string entry_text() {
+        return scene().find("/Canvas/UserNamePanel/entry")->get_component<TextEntry>()->text;
+    }
+
+    VehicleController& bus() {
+        Object* o = game_->engine().find_with_tag("Player");
+        EXPECT_NE(o, nullptr) << "no player bus";
+        return *o->get_component<VehicleController>();
+    }
+
+    std::filesystem::path data_dir_;
+    std::ostringstream out_, err_;
+    std::unique_ptr<Game> game_;
+    std::unique_ptr<render::DesktopPlatform> platform_;
+    std::unique_ptr<ScriptRunner> runner_;
+    std::vector<SDL_Joystick*> pads_;
+};
+
+// The player's ways of saying "back".
+enum class Back { escape, phone_back, pad_back, pad_b };
+const Back kBackInputs[] = {Back::escape, Back::phone_back, Back::pad_back, Back::pad_b};
+const char* name_of(Back b) {
+    switch (b) {
+        case Back::escape:
+            return "Esc";
+        case Back::phone_back:
+            return "the phone's back key";
+        case Back::pad_back:
+            return "the gamepad's Back";
+        case Back::pad_b:
+            return "the gamepad's B";
+    }
+    return "?";
+}
+
+const std::vector<std::string> kMenu = {"pref set openusername_Panel int 1", "scene menu",
+                                        "frames 1"};
+const std::vector<std::string> kCareer = {"pref set mode int 1",
+                                          "pref set level_no int 1",
+                                          "pref set coins int 100",
+                                          "pref set openusername_Panel int 1",
+                                          "scene career",
+                                          "frames 1",
+                                          "press /Start/StartPanel/play",
+                                          "run 1"};
+
+struct BackCase {
+    const char* screen;
+    std::vector<std::string> start;  // the script that brings it up
+    std::vector<std::string> more;   // after kMenu or kCareer
+    std::vector<std::string> then;   // after one back press: what the player sees
+};
+
+std::vector<BackCase> back_cases() {
+    return {
+        {"settings",
+         kMenu,
+         {"press /Canvas/main_panel/settings", "run 0.3"},
+         {"run 1.5", "expect dialogs none", "expect panels /Canvas/main_panel"}},
+        {"controls page",
+         kMenu,
+         {"press /Canvas/main_panel/settings", "run 0.3", "press /Canvas/setting_panel/controls",
+          "run 1.5"},
+         {"run 1.5", "expect dialogs none", "expect panels /Canvas/main_panel"}},
+        {"name panel",
+         kMenu,
+         {"press /Canvas/main_panel/profile"},
+         {"expect dialogs none", "expect panels /Canvas/main_panel"}},
+        {"exit dialog",
+         kMenu,
+         {"press /Canvas/main_panel/exit"},
+         {"expect dialogs none", "expect panels /Canvas/main_panel", "expect quit false"}},
+        {"store", kMenu, {"press /Canvas/main_panel/shop"}, {"expect panels /Canvas/main_panel"}},
+        {"coin packs",
+         kMenu,
+         {"press /Canvas/main_panel/shop", "press /Canvas/StorePanel/pages/coins/coin_packs"},
+         {"run 0.6", "expect panels /Canvas/StorePanel"}},
+        {"garage",
+         kMenu,
+         {"press /Canvas/main_panel/garage"},
+         {"expect panels /Canvas/main_panel"}},
+        {"store from the garage",
+         kMenu,
+         {"press /Canvas/main_panel/garage", "press /Canvas/top_bar/coins"},
+         {"expect panels /Canvas/garage_panel"}},
+        {"vehicle list",
+         kMenu,
+         {"press /Canvas/main_panel/play"},
+         {"expect panels /Canvas/main_panel"}},
+        {"mode panel",
+         kMenu,
+         {"press /Canvas/main_panel/play", "press /Canvas/weapon_panel/next"},
+         {"expect panels /Canvas/weapon_panel"}},
+        {"career grid",
+         kMenu,
+         {"press /Canvas/main_panel/play", "press /Canvas/weapon_panel/next",
+          "press /Canvas/mode_Panel/modes/mode_1/unselected", "run 0.6"},
+         {"expect panels /Canvas/mode_Panel"}},
+        {"pause",
+         kCareer,
+         {"press /UI/ingame_panel/pause"},
+         {"expect panels none", "expect timescale 1"}},
+        {"control scheme page",
+         kCareer,
+         {"press /UI/ingame_panel/pause", "press /UI/pause_panel/controls"},
+         {"expect panels /UI/pause_panel"}},
+        {"failure panel",
+         kCareer,
+         {"call ingameguiPickUp fail_game", "frames 2"},
+         {"run 5 until scene menu"}},
+        {"revive offer",
+         kCareer,
+         {"call ingameguiPickUp fail_game", "frames 2", "press /UI/fail_panel/revive"},
+         {"expect panels /UI/fail_panel"}},
+        // Next, not Home: it pays the level and opens the next.
+        {"success panel",
+         kCareer,
+         {"call ingameguiPickUp Win_game", "frames 2"},
+         {"expect pref coins 250", "expect pref level_no 2"}},
+    };
+}
+
+class DesktopInputBack : public DesktopInput {
+  protected:
+    void press_back(Back b) {
+        switch (b) {
+            case Back::escape:
+                key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+                break;
+            case Back::phone_back:
+                key(SDLK_AC_BACK, SDL_SCANCODE_AC_BACK);
+                break;
+            case Back::pad_back:
+                pad_press(SDL_CONTROLLER_BUTTON_BACK);
+                break;
+            case Back::pad_b:
+                pad_press(SDL_CONTROLLER_BUTTON_B);
+                break;
+        }
+        frames(2);
+    }
+};
+
+TEST_F(DesktopInputBack, EveryBackInputDoesEachScreensBackAction) {
+    plug_gamepad();
+    for (const BackCase& c : back_cases()) {
+        for (Back b : kBackInputs) {
+            SCOPED_TRACE(std::string(c.screen) + " with " + name_of(b));
+            script(c.start);
+            script(c.more);
+            ASSERT_TRUE(way_out());
+            press_back(b);
+            script(c.then);
+            EXPECT_TRUE(way_out()) << "nothing on screen can be pressed";
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// While the bus is driven, Esc and the phone's and gamepad's Back pause the level; B is the horn
+// there and pauses nothing. Under a panel it is back again (the pause panel's resume) and does
+// not sound the horn.
+TEST_F(DesktopInputBack, WhileDrivingBSoundsTheHornAndTheBackKeysPause) {
+    plug_gamepad();
+    for (Back b : kBackInputs) {
+        SCOPED_TRACE(name_of(b));
+        script(kCareer);
+        script({"expect panels none", "let horns sound horn_0"});
+        press_back(b);
+        if (b == Back::pad_b) {
+            script({"expect panels none", "expect sound horn_0 > $horns"});
+            press_back(Back::escape);
+        }
+        script({"expect panels /UI/pause_panel", "let horns sound horn_0"});
+        press_back(Back::pad_b);
+        script({"expect panels none", "expect sound horn_0 $horns"});
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The phone's back key, like Esc, ends typing first; only the next press leaves the panel.
+TEST_F(DesktopInputBack, TypingTakesTextToItsLengthAndTheBackKeyEndsItFirst) {
+    for (Back b : {Back::escape, Back::phone_back}) {
+        SCOPED_TRACE(name_of(b));
+        script(kMenu);
+        script({"press /Canvas/main_panel/profile"});
+        click("/Canvas/UserNamePanel/entry");
+        type_text("Zo");
+        type_text("\xC3\xAB");  // ë, two bytes
+        frames();
+        EXPECT_EQ(entry_text(), "Zo\xC3\xAB");
+        key(SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE);
+        frames();
+        EXPECT_EQ(entry_text(), "Zo");
+        // Far past the 24 characters the entry holds, in pieces as a fast typist's keys arrive.
+        for (int i = 0; i < 4; ++i) type_text("abcdefghij");
+        frames();
+        EXPECT_EQ(entry_text(), "Zoabcdefghijabcdefghijab");
+        press_back(b);
+        script({"expect dialogs /Canvas/UserNamePanel"});
+        type_text("x");  // no longer typing
+        frames();
+        EXPECT_EQ(entry_text(), "Zoabcdefghijabcdefghijab");
+        press_back(b);
+        script({"expect dialogs none"});
+        if (HasFatalFailure()) return;
+    }
+}
+
+// A click is a press and a release on the same button, however the mouse moved between.
+TEST_F(DesktopInput, MouseDragPressesAButtonOnlyWhenReleasedOnIt) {
+    struct Drag {
+        const char* what;
+        bool down_on_button;
+        std::vector<SDL_Point> moves;  // offsets from the button's centre
+        bool up_on_button;
+        int clicks;
+    };
+    const Drag drags[] = {
+        {"press and release", true, {}, true, 1},
+        {"a wobble on the button", true, {{5, 3}, {-6, -2}, {2, 1}}, true, 1},
+        {"dragged off", true, {{40, 0}, {400, 200}}, false, 0},
+        {"dragged off and back", true, {{400, 200}, {3, 0}}, true, 1},
+        {"dragged onto it", false, {{3, 0}}, true, 0},
+    };
+    script(kMenu);
+    const SDL_Point rate = centre("/Canvas/main_panel/rate_us");
+    const SDL_Point away{kWidth / 2, kHeight - 20};  // the bare backdrop below the panel
+    int links = 0;
+    for (const Drag& d : drags) {
+        SCOPED_TRACE(d.what);
+        SDL_Point down = d.down_on_button ? rate : away;
+        mouse_move(down.x, down.y);
+        mouse_button(SDL_MOUSEBUTTONDOWN, down.x, down.y);
+        frames();
+        for (SDL_Point m : d.moves) {
+            mouse_move(rate.x + m.x, rate.y + m.y);
+            frames();
+        }
+        SDL_Point up = d.up_on_button ? rate : away;
+        mouse_move(up.x, up.y);
+        mouse_button(SDL_MOUSEBUTTONUP, up.x, up.y);
+        frames();
+        links += d.clicks;
+        script({"expect links count " + std::to_string(links), "expect panels /Canvas/main_panel"});
+    }
+}
+
+// The triggers and the left stick reach the bus, by how far they are pulled and past their dead
+// zones; unplugged, the pad leaves the bus at rest.
+TEST_F(DesktopInput, GamepadDrivesTheBus) {
+    script(kCareer);
+    plug_gamepad();
+    struct Pull {
+        float right_trigger, left_trigger, stick_x;
+        float throttle, steer;
+    };
+    const Pull pulls[] = {
+        {1, 0, 0, 1, 0},  {0.5f, 0, -1, 0.47f, -1},
+        {0, 1, 1, -1, 1}, {0, 0, 0.1f, 0, 0},  // inside the stick's dead zone
+        {0, 0, 0, 0, 0},
+    };
+    for (const Pull& p : pulls) {
+        SCOPED_TRACE(::testing::Message()
+                     << p.right_trigger << " " << p.left_trigger << " " << p.stick_x);
+        pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, p.right_trigger);
+        pad_axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, p.left_trigger);
+        pad_axis(SDL_CONTROLLER_AXIS_LEFTX, p.stick_x);
+        frames(4);  // a physics step after the frame that read it
+        EXPECT_NEAR(bus().applied.throttle, p.throttle, 0.02f);
+        EXPECT_NEAR(bus().applied.steer, p.steer, 0.02f);
+    }
+    pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
+    script({"run 3"});
+    EXPECT_GT(bus().speed_kmh, 10);
+    unplug_gamepad();
+    frames(4);
+    EXPECT_EQ(bus().applied.throttle, 0);
+}
+
+// A second pad takes over when the first is unplugged.
+TEST_F(DesktopInput, ASecondGamepadTakesOverWhenTheFirstGoes) {
+    script(kCareer);
+    plug_gamepad();
+    plug_gamepad();
+    pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);  // on the second
+    frames(4);
+    EXPECT_EQ(bus().applied.throttle, 0) << "the first pad drives";
+    unplug_gamepad(0);
+    frames(4);
+    EXPECT_NEAR(bus().applied.throttle, 1, 0.02f);
+}
+
+// The interface is laid out again for the new size: the input's screen and the buttons' places
+// follow it.
+TEST_F(DesktopInput, AResizedWindowIsLaidOutAgain) {
+    script(kMenu);
+    SDL_SetWindowSize(platform_->window(), 800, 600);
+    for (int i = 0; i < 200 && Input::of(game_->engine()).screen_width() != 800; ++i) frames();
+    ASSERT_EQ(Input::of(game_->engine()).screen_width(), 800);
+    ASSERT_EQ(Input::of(game_->engine()).screen_height(), 600);
+    SDL_Point p = centre("/Canvas/main_panel/garage", 800, 600);
+    SDL_Point old = centre("/Canvas/main_panel/garage");
+    ASSERT_NE(p.y, old.y);
+    mouse_move(p.x, p.y);
+    mouse_button(SDL_MOUSEBUTTONDOWN, p.x, p.y);
+    mouse_button(SDL_MOUSEBUTTONUP, p.x, p.y);
+    frames();
+    script({"expect panels /Canvas/garage_panel"});
+}
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// --screenshot-at and --click-at in a script run with the window: on the script's game time.
+TEST(DesktopInputFlags, ScriptRunInTheWindowTakesTimedScreenshotsAndClicks) {
+    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    register_all_classes();
+    const std::filesystem::path dir =
+        ::testing::TempDir() + "zorvane-desktop-flags-" + std::to_string(::getpid());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    GameOptions options;
+    options.content_dir = ZORVANE_CONTENT_DIR;
+    options.data_dir = dir / "data";
+    Game game(options);
+    DesktopRunOptions run;
+    run.width = 640;
+    run.height = 360;
+    run.vsync = false;
+    // The main panel's Garage, at 640x360, clicked half a second into the script.
+    {
+        std::ostringstream out, err;
+        ScriptRunner runner(game, out, err);
+        ASSERT_EQ(runner.execute("pref set openusername_Panel int 1"), "");
+        ASSERT_EQ(runner.execute("scene menu"), "");
+        auto items = ui::layout_ui(game.engine().scene(), 640, 360);
+        const ui::UiItem* garage =
+            ui::item_of(items, game.engine().scene().find("/Canvas/main_panel/garage"));
+        ASSERT_NE(garage, nullptr);
+        run.clicks = {{game.engine().real_time() + 0.5,
+                       static_cast<int>(garage->rect.x + garage->rect.w / 2),
+                       static_cast<int>(360 - (garage->rect.y + garage->rect.h / 2))}};
+        run.screenshots = {{game.engine().real_time() + 1.5, (dir / "late.png").string()},
+                           {game.engine().real_time() + 0.25, (dir / "early.png").string()}};
+    }
+    std::ostringstream out, err;
+    int code = run_script_in_window(game, run, [&] {
+        ScriptRunner runner(game, out, err);
+        for (const char* line : {"expect panels /Canvas/main_panel", "run 1",
+                                 "expect panels /Canvas/garage_panel", "run 1"})
+            if (std::string e = runner.execute(line); !e.empty()) {
+                ADD_FAILURE() << line << ": " << e;
+                return 1;
+            }
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_GT(std::filesystem::file_size(dir / "early.png"), 0u);
+    EXPECT_GT(std::filesystem::file_size(dir / "late.png"), 0u);
+    EXPECT_NE(read_file(dir / "early.png"), read_file(dir / "late.png")) << "the garage opened";
+
+    // A screenshot the script ends before is reported and fails the run.
+    run.clicks.clear();
+    run.screenshots = {{game.engine().real_time() + 100, (dir / "never.png").string()}};
+    code = run_script_in_window(game, run, [] { return 0; });
+    EXPECT_EQ(code, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
