@@ -181,6 +181,10 @@ int main(int argc, char** argv) {
            "The window's size in pixels when not full screen (default 1280x720)")
         ->type_name("WxH");
     CLI11_PARSE(app, argc, argv);
+    // A headless script run has no window to photograph or click.
+    if (!script.empty() && !window && (!screenshots.empty() || !clicks.empty()))
+        return app.exit(CLI::ValidationError(
+            "--screenshot-at and --click-at in a --script run need the window: add --window"));
 
     if (verbose) logging::set_min_level(logging::Level::debug);
     if (script_help) {
