@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/Game.h"
@@ -438,6 +439,45 @@ TEST_F(DesktopInput, MouseDragPressesAButtonOnlyWhenReleasedOnIt) {
         links += d.clicks;
         script({"expect links count " + std::to_string(links), "expect panels /Canvas/main_panel"});
     }
+}
+
+// The game hears of the mouse once a frame, whatever number of events came: a press and moves in
+// one frame begin the touch where the pointer is; many moves in one frame move it by all of
+// them; a press and release within one frame is seen to begin, then to end a frame later.
+TEST_F(DesktopInput, TheMouseReachesTheGameOnceAFrameWithAllItsMovement) {
+    script(kMenu);
+    Input& input = Input::of(game_->engine());
+    auto step = [&] {
+        platform_->input();  // the window's input step of a frame, then the frame's end
+        Touch t = input.touch_count() ? input.touch(0) : Touch{};
+        int count = input.touch_count();
+        input.end_frame();
+        return std::make_pair(count, t);
+    };
+    const int y = kHeight - 20;  // the bare backdrop below the panel
+    mouse_button(SDL_MOUSEBUTTONDOWN, 100, y);
+    mouse_move(110, y);
+    mouse_move(120, y);
+    auto [count, t] = step();
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(t.phase, TouchPhase::began);
+    EXPECT_FLOAT_EQ(t.position.x, 120);
+    for (int x = 130; x <= 170; x += 10) mouse_move(x, y);
+    std::tie(count, t) = step();
+    EXPECT_EQ(t.phase, TouchPhase::moved);
+    EXPECT_FLOAT_EQ(t.delta.x, 50);
+    mouse_button(SDL_MOUSEBUTTONUP, 170, y);
+    std::tie(count, t) = step();
+    EXPECT_EQ(t.phase, TouchPhase::ended);
+    EXPECT_EQ(step().first, 0);
+
+    mouse_button(SDL_MOUSEBUTTONDOWN, 200, y);
+    mouse_button(SDL_MOUSEBUTTONUP, 200, y);
+    std::tie(count, t) = step();
+    EXPECT_EQ(t.phase, TouchPhase::began);
+    std::tie(count, t) = step();
+    EXPECT_EQ(t.phase, TouchPhase::ended);
+    EXPECT_EQ(step().first, 0);
 }
 
 // The triggers and the left stick reach the bus, by how far they are pulled and past their dead

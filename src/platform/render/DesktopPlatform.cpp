@@ -181,7 +181,23 @@ void DesktopPlatform::input() {
             SDL_StopTextInput();
         }
     }
+    // A touch that began and ended within one frame ends now, a frame after the game saw it begin.
+    if (engine_)
+        for (const TouchAt& t : ending_) engine::Input::of(*engine_).touch_end(t.id, {t.x, t.y, 0});
+    ending_.clear();
+    began_.clear();
     while (SDL_PollEvent(&e)) handle(e);
+    // The game hears of each touch once a frame (a mouse sends many moves in one): a touch that
+    // began this frame began where it is now, a moved one moved by all of the frame's movement.
+    if (engine_)
+        for (const TouchAt& t : moved_) {
+            bool began = std::find(began_.begin(), began_.end(), t.id) != began_.end();
+            if (began)
+                engine::Input::of(*engine_).touch_begin(t.id, {t.x, t.y, 0});
+            else
+                engine::Input::of(*engine_).touch_move(t.id, {t.x, t.y, 0});
+        }
+    moved_.clear();
     fill_drive_input();
 }
 
@@ -328,6 +344,7 @@ bool DesktopPlatform::set_clipboard(const std::string& text) {
 void DesktopPlatform::pointer_down(int id, float x, float y) {
     if (!engine_) return;
     engine::Input::of(*engine_).touch_begin(id, {x, y, 0});
+    began_.push_back(id);
     pointer_.down(engine_->scene(), width_, height_, x, y);
     Object* entry = ui::text_entry_at(ui::layout_ui(engine_->scene(), width_, height_), x, y);
     if (entry != focused_.get()) {
@@ -340,12 +357,24 @@ void DesktopPlatform::pointer_down(int id, float x, float y) {
 }
 
 void DesktopPlatform::pointer_move(int id, float x, float y) {
-    if (engine_) engine::Input::of(*engine_).touch_move(id, {x, y, 0});
+    for (TouchAt& t : moved_)
+        if (t.id == id) {
+            t.x = x;
+            t.y = y;
+            return;
+        }
+    moved_.push_back({id, x, y});
 }
 
 void DesktopPlatform::pointer_up(int id, float x, float y) {
     if (!engine_) return;
-    engine::Input::of(*engine_).touch_end(id, {x, y, 0});
+    std::erase_if(moved_, [id](const TouchAt& t) { return t.id == id; });
+    if (std::find(began_.begin(), began_.end(), id) != began_.end()) {
+        engine::Input::of(*engine_).touch_begin(id, {x, y, 0});
+        ending_.push_back({id, x, y});
+    } else {
+        engine::Input::of(*engine_).touch_end(id, {x, y, 0});
+    }
     pointer_.up(engine_->scene(), width_, height_, x, y);
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MixerAudio.h"
 #include "Renderer.h"
@@ -99,6 +100,14 @@ class DesktopPlatform : public engine::System {
     ui::Pointer pointer_;     // the press and release rule for the mouse and first finger
     engine::ObjRef focused_;  // the text entry being typed into
     bool mouse_down_ = false;
+    // The touches of this frame's events, handed to the game once each (see input()).
+    struct TouchAt {
+        int id;
+        float x, y;
+    };
+    std::vector<int> began_;       // went down this frame
+    std::vector<TouchAt> moved_;   // where each moved touch is now
+    std::vector<TouchAt> ending_;  // went down and up in the last frame: ends in the next
     SDL_GameController* gamepad_ = nullptr;
     // A gamepad button that was pressed as the back key: until it is let go it works no driving
     // control (B is also the horn).
