@@ -26,7 +26,6 @@ bool is_saved_avatar(size_t index) {
 }  // namespace
 
 std::string Profile::shown_name(const std::string& saved_name) {
-    if (saved_name.find_first_not_of(" \t") == std::string::npos) return "Driver";
     return engine::first_characters(saved_name, kMaxNameLength);
 }
 

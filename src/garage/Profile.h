@@ -14,9 +14,8 @@ class Profile : public engine::Component {
     // The race's name plates have room for this many characters of a name (the menu's name entry
     // takes no more).
     static constexpr int kMaxNameLength = 24;
-    // What the race's name plate shows for a saved name: the name, cut to the limit, or "Driver"
-    // while the player has given none (or only spaces). The profile card shows the saved name
-    // as it stands.
+    // What the race's name plate shows for a saved name: the name as it stands, empty while the
+    // player has given none, cut to the limit only when a save holds more than the entry takes.
     static std::string shown_name(const std::string& saved_name);
 
     std::string PlayerName;
