@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -108,11 +109,27 @@ class Probe : public Component {
 CompRef<Probe> Probe::instance;
 std::int32_t Probe::counter = 0;
 
+// Logs its frames; an action set for its object's name runs once, in its next frame.
+class FrameHook : public Component {
+  public:
+    static inline std::map<std::string, std::function<void()>> actions;
+    void on_frame() override {
+        g_log.push_back(object().name() + ".frame");
+        if (auto it = actions.find(object().name()); it != actions.end()) {
+            auto action = std::move(it->second);
+            actions.erase(it);
+            action();
+        }
+    }
+    static void reflect(ClassBuilder<FrameHook>&) {}
+};
+
 class EngineTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         if (!Registry::global().find("Probe")) {
             Registry::global().add<Probe>("Probe");
+            Registry::global().add<FrameHook>("FrameHook");
             register_ui_classes(Registry::global());
         }
     }
@@ -160,6 +177,44 @@ TEST_F(EngineTest, CreationRunsOnceActivationEveryTime) {
     EXPECT_EQ(p->created, 1);
     EXPECT_EQ(p->activated, 3);
     EXPECT_EQ(p->deactivated, 2);
+}
+
+TEST_F(EngineTest, AFrameStepSeesWhatEarlierStepsOfTheSameFrameShowedOrHid) {
+    json objects = json::array();
+    for (const char* name : {"A", "B", "C", "D"})
+        objects.push_back(
+            {{"name", name}, {"components", json::array({{{"class", "FrameHook"}}})}});
+    make(objects);
+    Object* b = eng_->scene().find("/B");
+    Object* c = eng_->scene().find("/C");
+    auto frame = [&] {
+        g_log.clear();
+        eng_->frame(1.0 / 60);
+        return g_log;
+    };
+    using Log = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Log{"A.frame", "B.frame", "C.frame", "D.frame"}));
+    b->set_active(false);
+    EXPECT_EQ(frame(), (Log{"A.frame", "C.frame", "D.frame"}));
+    // Shown by an earlier step, B has its step in the same frame; hidden by one, C has none.
+    FrameHook::actions["A"] = [&] {
+        b->set_active(true);
+        c->set_active(false);
+    };
+    EXPECT_EQ(frame(), (Log{"A.frame", "B.frame", "D.frame"}));
+    EXPECT_EQ(frame(), (Log{"A.frame", "B.frame", "D.frame"}));
+    // Shown by a later step, C waits for the next frame.
+    FrameHook::actions["D"] = [&] { c->set_active(true); };
+    EXPECT_EQ(frame(), (Log{"A.frame", "B.frame", "D.frame"}));
+    EXPECT_EQ(frame(), (Log{"A.frame", "B.frame", "C.frame", "D.frame"}));
+    // A component disabled and enabled again by a step before it.
+    FrameHook::actions["B"] = [&] {
+        auto* hook = c->get_component<FrameHook>();
+        hook->set_enabled(false);
+        hook->set_enabled(true);
+    };
+    EXPECT_EQ(frame(), (Log{"A.frame", "B.frame", "C.frame", "D.frame"}));
+    FrameHook::actions.clear();
 }
 
 TEST_F(EngineTest, InactiveObjectsAreNotCreatedUntilShownAndStartPrecedesFirstFrame) {

@@ -85,7 +85,8 @@ class Component {
     bool activated_ = false;     // on_activate ran and on_deactivate has not since
     bool start_queued_ = false;  // waiting in the engine's start list
     bool destroyed_ = false;
-    bool removed_ = false;  // taken out of its scene; freed with the engine's next sweep
+    bool removed_ = false;          // taken out of its scene; freed with the engine's next sweep
+    unsigned long long order_ = 0;  // when the engine took it on: its place in the step lists
 };
 
 }  // namespace engine

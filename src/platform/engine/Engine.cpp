@@ -287,6 +287,7 @@ void Engine::application_focus_changed(bool focused) {
 // --- Components, routines, scheduling ------------------------------------------------------
 
 void Engine::on_component_added(Component& component) {
+    component.order_ = ++component_seq_;
     components_.push_back(&component);
     const ClassInfo* info = component.class_info();
     if (!info || info->has_frame_step) frame_list_.push_back(&component);
@@ -305,15 +306,21 @@ void Engine::sweep() {
         for (auto* list : {&components_, &frame_list_, &physics_list_, &start_queue_})
             std::erase_if(*list, gone);
         components_dirty_ = false;
+        activity_changed();
     }
     graveyard_.clear();
 }
 
 void Engine::on_activated(Component& component) {
+    activity_changed();
     if (!component.started_ && !component.start_queued_) {
         component.start_queued_ = true;
         start_queue_.push_back(&component);
     }
+}
+
+void Engine::on_deactivated(Component& /*component*/) {
+    activity_changed();
 }
 
 void Engine::on_object_deactivated(Object& object) {
@@ -425,16 +432,42 @@ void Engine::run_physics() {
         physics_accumulator_ -= kPhysicsStep;
         ++steps;
         in_physics_ = true;
-        size_t n = physics_list_.size();
-        for (size_t i = 0; i < n; ++i) {
-            Component* c = physics_list_[i];
-            if (c && c->activated_ && c->started_) c->on_physics_step();
-        }
+        run_active(physics_list_, physics_running_, physics_stale_,
+                   [](Component& c) { c.on_physics_step(); });
         for_each_system([&](System& s) { s.physics_step(kPhysicsStep); });
         in_physics_ = false;
     }
     if (steps == kMaxPhysicsStepsPerFrame && physics_accumulator_ > kPhysicsStep)
         physics_accumulator_ = 0;  // a frame that long drops the rest rather than spiral
+}
+
+template <typename Step>
+void Engine::run_active(const std::vector<Component*>& list, std::vector<Component*>& running,
+                        bool& stale, Step step) {
+    if (stale) {
+        stale = false;
+        running.clear();
+        for (Component* c : list)
+            if (c && c->activated_ && c->started_) running.push_back(c);
+    }
+    // Components placed during the pass wait for the next one.
+    const size_t all = list.size();
+    for (size_t i = 0; i < running.size(); ++i) {
+        Component* c = running[i];
+        const unsigned long long order = c->order_;
+        if (c->activated_ && c->started_) step(*c);
+        if (!stale) continue;
+        // A step changed what is active (or a scene went): the rest of the pass goes over the
+        // whole list as it stands, after the component that just ran.
+        auto next = std::upper_bound(
+            list.begin(), list.end(), order,
+            [](unsigned long long o, const Component* d) { return d && o < d->order_; });
+        for (size_t j = static_cast<size_t>(next - list.begin()); j < all && j < list.size(); ++j) {
+            Component* d = list[j];
+            if (d && d->activated_ && d->started_) step(*d);
+        }
+        return;
+    }
 }
 
 void Engine::run_starts_and_frames() {
@@ -447,14 +480,11 @@ void Engine::run_starts_and_frames() {
         c->start_queued_ = false;
         if (c->started_) continue;
         c->started_ = true;
+        activity_changed();
         c->on_start();
     }
     std::erase(start_queue_, nullptr);
-    size_t n = frame_list_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = frame_list_[i];
-        if (c && c->activated_ && c->started_) c->on_frame();
-    }
+    run_active(frame_list_, frame_running_, frames_stale_, [](Component& c) { c.on_frame(); });
 }
 
 void Engine::end_of_frame() {

@@ -174,6 +174,7 @@ class Engine {
     void schedule(Component& component, std::string_view op, float delay);
     void start_routine(Component& component, Routine routine);
     void on_activated(Component& component);
+    void on_deactivated(Component& component);
     void on_object_deactivated(Object& object);
     void on_component_added(Component& component);
     void on_component_destroyed(Component& component);
@@ -202,6 +203,13 @@ class Engine {
         double due;
     };
 
+    // Runs `step` on every component of `list` that is active and started, in list order.
+    // `running` keeps those that were, remade when `stale` says activity changed; a change
+    // during the steps finishes the pass over the whole list.
+    template <typename Step>
+    void run_active(const std::vector<Component*>& list, std::vector<Component*>& running,
+                    bool& stale, Step step);
+    void activity_changed() { frames_stale_ = physics_stale_ = true; }
     void run_physics();
     void run_starts_and_frames();
     void run_routines();
@@ -230,6 +238,12 @@ class Engine {
     std::vector<Component*> frame_list_;    // those with a per-frame step, in creation order
     std::vector<Component*> physics_list_;  // those with a physics step
     std::vector<Component*> start_queue_;
+    // Of the two lists above, the components active and started (the ones that get the step).
+    std::vector<Component*> frame_running_;
+    std::vector<Component*> physics_running_;
+    bool frames_stale_ = true;
+    bool physics_stale_ = true;
+    unsigned long long component_seq_ = 0;
     bool components_dirty_ = false;
     std::vector<RoutineEntry> routines_;
     std::vector<Scheduled> scheduled_;

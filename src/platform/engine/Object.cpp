@@ -50,6 +50,7 @@ void Component::set_enabled(bool on) {
         on_activate();
     } else if (!on && activated_) {
         activated_ = false;
+        if (Engine::has_current()) Engine::current().on_deactivated(*this);
         on_deactivate();
     }
 }
@@ -136,6 +137,7 @@ void Object::propagate_activity(bool parent_active) {
             Component* c = components_[i].get();
             if (c->activated_) {
                 c->activated_ = false;
+                if (eng) eng->on_deactivated(*c);
                 c->on_deactivate();
             }
         }

@@ -250,12 +250,21 @@ void StateTween::on_frame() {
         from_move_ = cur_move_;
         from_turn_ = cur_turn_;
         from_alpha_ = img ? img->color.a : 1;
+        found_for_ = {};
     }
-    const TweenPose* pose = pose_for(state_);
+    // The pose and the state's looping, looked up by name again only when the state or either
+    // list changes.
+    const Found now{entries_, poses.data(), poses.size(), anim->states.data(), anim->states.size()};
+    if (!(found_for_ == now)) {
+        found_for_ = now;
+        pose_ = pose_for(state_);
+        loop_ = false;
+        for (auto& s : anim->states)
+            if (s.name == state_) loop_ = s.loop;
+    }
+    const TweenPose* pose = pose_;
     if (!pose) return;
-    bool loop = false;
-    for (auto& s : anim->states)
-        if (s.name == state_) loop = s.loop;
+    const bool loop = loop_;
     // The controller's clock, so a paused game (time scale 0) holds the tween too.
     float played = anim->normalized_time();
     float phase = loop ? played - std::floor(played) : std::fmin(1.0f, std::fmax(0.0f, played));
@@ -266,9 +275,16 @@ void StateTween::on_frame() {
         cur_scale_ = pose->scale * (1 + pose->pulse * 0.5f * (1 - std::cos(6.2831853f * phase)));
     cur_move_ = lerp(from_move_, pose->move, eased);
     cur_turn_ = lerp(from_turn_, pose->turn, eased);
-    object().set_local_scale(cur_scale_);
-    object().set_local_position(home_ + cur_move_);
-    object().set_local_rotation(home_rotation_ * Quat::euler(cur_turn_));
+    // A tween at rest leaves its object alone (nothing under it needs placing again).
+    Object& o = object();
+    if (!(o.local_scale() == cur_scale_)) o.set_local_scale(cur_scale_);
+    const Vec3 at = home_ + cur_move_;
+    if (!(o.local_position() == at)) o.set_local_position(at);
+    if (!(cur_turn_ == turn_set_) || !(o.local_rotation() == rotation_set_)) {
+        turn_set_ = cur_turn_;
+        rotation_set_ = home_rotation_ * Quat::euler(cur_turn_);
+        o.set_local_rotation(rotation_set_);
+    }
     if (img && pose->alpha >= 0) img->color.a = from_alpha_ + (pose->alpha - from_alpha_) * eased;
 }
 

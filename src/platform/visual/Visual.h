@@ -238,6 +238,21 @@ class StateTween : public Component {
     Vec3 from_scale_{1, 1, 1}, from_move_, from_turn_;
     float from_alpha_ = 1;
     Vec3 cur_scale_{1, 1, 1}, cur_move_, cur_turn_;
+    // What the pose and looping were looked up for.
+    struct Found {
+        int entries = -1;
+        const TweenPose* poses = nullptr;
+        size_t pose_count = 0;
+        const void* states = nullptr;
+        size_t state_count = 0;
+        bool operator==(const Found&) const = default;
+    };
+    Found found_for_;
+    const TweenPose* pose_ = nullptr;
+    bool loop_ = false;
+    // The turn last set and the rotation it gave, so that a still turn costs no rotation.
+    Vec3 turn_set_{1e30f, 0, 0};
+    Quat rotation_set_;
 };
 
 // The first model shape on `o` or below it (depth first), nullptr when there is none.
