@@ -1,6 +1,7 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "SceneFile.h"
@@ -545,6 +546,11 @@ void Engine::frame(double real_dt) {
     run_scheduled();
     end_of_frame();
     for_each_system([&](System& s) { s.late_frame(); });
+}
+
+size_t Engine::next_system_slot() {
+    static std::atomic<size_t> next{0};
+    return next++;
 }
 
 int Engine::random_range(int min, int max) {

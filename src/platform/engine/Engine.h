@@ -101,14 +101,26 @@ class Engine {
         T& ref = *system;
         add_system(system.get());
         owned_systems_.push_back(std::move(system));
+        found_systems_.clear();
         return ref;
     }
     // The first owned system of this type, or nullptr.
+    // Asked for every frame by many components: the answer is kept per type until the next
+    // system is taken on.
     template <typename T>
     T* find_system() const {
+        static const size_t slot = next_system_slot();
+        if (slot < found_systems_.size() && found_systems_[slot].known)
+            return static_cast<T*>(found_systems_[slot].system);
+        T* found = nullptr;
         for (auto& s : owned_systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(s.get())) {
+                found = t;
+                break;
+            }
+        if (found_systems_.size() <= slot) found_systems_.resize(slot + 1);
+        found_systems_[slot] = {found, true};
+        return found;
     }
 
     // --- Scenes ---
@@ -233,6 +245,12 @@ class Engine {
     std::unique_ptr<Services> no_services_;
     std::vector<System*> systems_;
     std::vector<std::unique_ptr<System>> owned_systems_;
+    struct FoundSystem {
+        System* system = nullptr;  // as the type asked for, cast back by find_system
+        bool known = false;
+    };
+    static size_t next_system_slot();
+    mutable std::vector<FoundSystem> found_systems_;  // by a number per type asked for
 
     std::vector<Component*> components_;    // every live component, in creation order
     std::vector<Component*> frame_list_;    // those with a per-frame step, in creation order

@@ -30,6 +30,7 @@ Polyline::Polyline(std::vector<Vec3> points, bool closed)
 float Polyline::wrap(float d) const {
     if (length_ <= 0) return 0;
     if (closed_) {
+        if (d >= 0 && d < length_) return d;  // as the remainder would give it
         d = std::fmod(d, length_);
         return d < 0 ? d + length_ : d;
     }
