@@ -469,8 +469,9 @@ std::string read_object(const std::string& w, ScriptRunner& runner, ScriptArgs& 
                          rb.y < ra.y + ra.h);
     }
     if (w == "text") {
-        if (auto* tx = o->get_component<Text>()) return tx->text;
+        // A text entry draws its text with a label of its own: what was typed is the entry's.
         if (auto* te = o->get_component<TextEntry>()) return te->text;
+        if (auto* tx = o->get_component<Text>()) return tx->text;
         error = o->path() + " has no Text or TextEntry";
         return "";
     }

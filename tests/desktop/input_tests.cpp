@@ -193,8 +193,15 @@ class DesktopInput : public ::testing::Test {
         pad_button(b, false);
     }
 
+    // What the name entry holds, as a script reads it.
     std::string entry_text() {
-        return scene().find("/Canvas/UserNamePanel/entry")->get_component<TextEntry>()->text;
+        std::string value = read("text /Canvas/UserNamePanel/entry");
+        std::string out = out_.str();
+        out_.str("");
+        const std::string head = "text /Canvas/UserNamePanel/entry = ";
+        EXPECT_EQ(value, "");
+        return out.rfind(head, 0) == 0 ? out.substr(head.size(), out.size() - head.size() - 1)
+                                       : out;
     }
 
     VehicleController& bus() {
