@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -547,22 +548,41 @@ TEST(ShaderSource, ShadersComputeInHighpInBothDialects) {
 }
 
 // Real drawing, in both shader dialects. Needs a display (the CTest runs it under Xvfb).
-class DesktopDrawing : public DesktopTest, public ::testing::WithParamInterface<bool> {};
+class DesktopDrawing : public DesktopTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    // A hidden 320 x 180 window with a current GL context of the dialect under test, with depth
+    // and stencil as the game asks for; closed again after the test.
+    void open_gl_window() {
+        const bool gles = GetParam();
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        video_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        window_ = SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        context_ = SDL_GL_CreateContext(window_);
+        ASSERT_NE(context_, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (context_) SDL_GL_DeleteContext(context_);
+        if (window_) SDL_DestroyWindow(window_);
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+  private:
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool video_ = false;
+};
 
 TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
     bool gles = GetParam();
     if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window =
-        SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
+    ASSERT_NO_FATAL_FAILURE(open_gl_window());
     {
         // A green lamp straight ahead of the camera on a blue sky, a red button at the left.
         make(
@@ -721,9 +741,6 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         EXPECT_GT(glass, 300);
         EXPECT_GT(render, 1000);
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // A picture that stays the same is kept and shown again from the copy; any change to the world,
@@ -731,18 +748,7 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
 TEST_P(DesktopDrawing, StillFramesAreShownAgainAndChangesShowAtOnce) {
     bool gles = GetParam();
     if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
-                        gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_Window* window =
-        SDL_CreateWindow("test", 0, 0, 320, 180, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
+    ASSERT_NO_FATAL_FAILURE(open_gl_window());
     {
         // A lit box ahead of the camera with its shadow on a floor, a button at the left with its
         // label, and a see-through veil over the whole window.
@@ -831,9 +837,59 @@ TEST_P(DesktopDrawing, StillFramesAreShownAgainAndChangesShowAtOnce) {
         auto back = frame();
         EXPECT_EQ(back, relabelled);
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// A label's texture given back after it went unseen for a while leaves its name free, and a
+// driver may hand that name to the next label made. The frame kept before must not be taken for
+// a frame that shows the new label.
+TEST_P(DesktopDrawing, AKeptFrameIsNotShownForANewLabelOnAReusedTexture) {
+    bool gles = GetParam();
+    if (!SDL_getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    // Mesa hands out fresh names unless asked to reuse freed ones, as many phone drivers do.
+    setenv("force_gl_names_reuse", "true", 1);
+    ASSERT_NO_FATAL_FAILURE(open_gl_window());
+    unsetenv("force_gl_names_reuse");
+    {
+        // "[1]" and "[7]" have the same ink box: only the texture tells them apart.
+        make(json::array(
+                 {{{"name", "cam"},
+                   {"position", {0, 2, -6}},
+                   {"components", json::array({{{"class", "Camera"}, {"background", "#3060c0"}}})}},
+                  {{"name", "UI"},
+                   {"components", json::array({{{"class", "Canvas"}}})},
+                   {"children",
+                    json::array(
+                        {{{"name", "label"},
+                          {"components",
+                           json::array(
+                               {rect({0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 0, 0}),
+                                {{"class", "Text"}, {"text", "[1]"}, {"font_size", 64}}})}}})}}}),
+             nullptr, true);
+        render::Renderer renderer(std::string(ZORVANE_CONTENT_DIR) + "/fonts", gles);
+        auto frame = [&] {
+            renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
+            std::vector<unsigned char> p(320 * 180 * 4);
+            glReadPixels(0, 0, 320, 180, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+            return p;
+        };
+        Object* cam = find("/cam");
+        Text* label = find("/UI/label")->get_component<Text>();
+        const auto one = frame();
+        frame(), frame();  // still: kept
+        // Another label while the camera sways, never still two frames running, until the
+        // first label's texture is given back.
+        label->text = "[5]";
+        for (int i = 0; i < 90; ++i) {
+            cam->set_position({i % 2 ? 0.5f : -0.5f, 2, -6});
+            frame();
+        }
+        cam->set_position({0, 2, -6});
+        label->text = "[7]";
+        EXPECT_FALSE(frame() == one) << "the frame kept with [1] was shown for [7]";
+        label->text = "[1]";
+        frame();
+        EXPECT_EQ(frame(), one);
+    }
 }
 
 // A 40 x 20 picture, red but for its top-left pixel: the window around it takes that pixel's
