@@ -13,6 +13,7 @@
 # keep off each other's cores.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+cores=${BENCH_CORES:-0,1}
 build=${1:-build/release}
 scene=${2:-desktop_menu}
 seconds=${3:-10}
@@ -45,14 +46,14 @@ if [ -n "$level" ]; then
 fi
 out=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
   xvfb-run -a -s "-screen 0 1280x720x24" \
-  taskset -c "${BENCH_CORES:-0,1}" /usr/bin/time -v "$build/zorvane" --scene "$scene" --data-dir "$data" \
+  taskset -c "$cores" /usr/bin/time -v "$build/zorvane" --scene "$scene" --data-dir "$data" \
   --quit-after "$seconds" --no-vsync --stats "${content[@]}" "${play[@]}" 2>&1)
 stats=$(echo "$out" | grep -E '^frames ') || { echo "$out"; exit 1; }
 echo "$stats"
 echo "$out" | grep -E "^first (scene )?frame " || true
 echo "$out" | awk '/Maximum resident set size/ {printf "peak resident memory: %.1f MB\n", $6 / 1024}'
 limit=$(SDL_AUDIODRIVER=dummy LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=2 \
-  xvfb-run -a -s "-screen 0 1280x720x24" taskset -c "${BENCH_CORES:-0,1}" "$build/bench/clear_swap" "$seconds")
+  xvfb-run -a -s "-screen 0 1280x720x24" taskset -c "$cores" "$build/bench/clear_swap" "$seconds")
 echo "$limit"
 game_fps=$(echo "$stats" | sed -E 's/.* ([0-9.]+) fps median.*/\1/')
 limit_fps=$(echo "$limit" | sed -E 's/.* ([0-9.]+) fps median.*/\1/')

@@ -4,7 +4,7 @@
 #   bench/levels_bench.sh [BUILD_DIR]
 # Prints the wall time of the 32 levels, the game time they took (the sum of the autopilot's
 # "won after" figures), their ratio, the same for the parking levels, and the mean wall time of a
-# career, a snow and a parking scene load.
+# career, a snow and a parking scene load. BENCH_CORE picks the core (default 0).
 set -euo pipefail
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)

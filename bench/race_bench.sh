@@ -4,7 +4,8 @@
 #   bench/race_bench.sh [BUILD_DIR]
 # The frame rate of a race in the window: bench/race_bench.sh BUILD_DIR --window (needs xvfb-run
 # and xdotool; W is held from the start for 11 s, the first 11.5 s of search and cut-scene are
-# left out of the figures).
+# left out of the figures). BENCH_CORE picks the headless run's core (default 0), BENCH_CORES
+# the window run's two (default 0,1).
 set -euo pipefail
 build=${1:-build/release}
 root=$(cd "$(dirname "$0")/.." && pwd)
