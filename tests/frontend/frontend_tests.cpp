@@ -15,6 +15,7 @@
 #include "frontend/ModesSelection.h"
 #include "frontend/level_next_controller.h"
 #include "frontend/mainManu.h"
+#include "garage/Profile.h"
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/input/Bindings.h"
@@ -758,6 +759,15 @@ TEST_F(Frontend, ControlsPageListsTheBindingTable) {
             EXPECT_EQ(cell(i, "touch"), touch ? touch : "-") << b.name << " in scheme " << scheme;
         }
     }
+}
+
+// The menu's name entry is what keeps a name short: it takes no more than the race's name plate
+// has room for.
+TEST_F(Frontend, TheNameEntryTakesNoMoreThanTheNamePlateShows) {
+    open_game(1);
+    auto* entry = at("/Canvas/UserNamePanel/entry")->get_component<TextEntry>();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->max_length, Profile::kMaxNameLength);
 }
 
 }  // namespace
