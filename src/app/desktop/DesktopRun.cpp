@@ -34,6 +34,49 @@ double percentile(const std::vector<double>& sorted, double share) {
     return sorted[std::min(i, sorted.size() - 1)];
 }
 
+// The options' screenshots and clicks in the order they fall due on the game's time.
+class DueActions {
+  public:
+    explicit DueActions(const DesktopRunOptions& options)
+        : shots_(options.screenshots), clicks_(options.clicks) {
+        std::stable_sort(shots_.begin(), shots_.end(),
+                         [](auto& a, auto& b) { return a.first < b.first; });
+        std::stable_sort(clicks_.begin(), clicks_.end(),
+                         [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });
+    }
+    // Puts the clicks due by `now` into SDL's queue; the next input step reads them.
+    void send_clicks(double now, render::DesktopPlatform& platform) {
+        for (; next_click_ < clicks_.size() && std::get<0>(clicks_[next_click_]) <= now;
+             ++next_click_)
+            platform.push_click(std::get<1>(clicks_[next_click_]),
+                                std::get<2>(clicks_[next_click_]));
+    }
+    // Takes the screenshots due by `now`; returns how many of them failed, each reported.
+    int take_shots(double now, render::DesktopPlatform& platform) {
+        int failed = 0;
+        for (; next_shot_ < shots_.size() && shots_[next_shot_].first <= now; ++next_shot_) {
+            std::string error = platform.screenshot(shots_[next_shot_].second);
+            if (!error.empty()) {
+                std::cerr << "screenshot: " << error << "\n";
+                ++failed;
+            }
+        }
+        return failed;
+    }
+    // Reports the screenshots not yet taken at `now` and returns their count.
+    int report_untaken(double now) const {
+        for (size_t i = next_shot_; i < shots_.size(); ++i)
+            std::cerr << "screenshot at " << shots_[i].first << " s (" << shots_[i].second
+                      << ") not taken: the script ended at " << now << " s of game time\n";
+        return static_cast<int>(shots_.size() - next_shot_);
+    }
+
+  private:
+    std::vector<std::pair<double, std::string>> shots_;
+    std::vector<std::tuple<double, int, int>> clicks_;
+    size_t next_shot_ = 0, next_click_ = 0;
+};
+
 }  // namespace
 
 FrameStats frame_stats(std::vector<double> frame_seconds, double wall_seconds) {
@@ -83,13 +126,7 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
         return 1;
     }
 
-    auto shots = options.screenshots;
-    auto clicks = options.clicks;
-    std::stable_sort(shots.begin(), shots.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
-    std::stable_sort(clicks.begin(), clicks.end(),
-                     [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    size_t next_shot = 0, next_click = 0;
+    DueActions due(options);
     int failures = 0;
     std::vector<double> frame_times;
     std::vector<std::pair<double, double>> every_frame;  // game time, seconds the frame took
@@ -103,10 +140,7 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
     bool warm = false;
     while (!game.quit_requested() && !platform.close_requested()) {
         // Clicks due by now go into SDL's queue; the frame's input step reads them.
-        while (next_click < clicks.size() && std::get<0>(clicks[next_click]) <= eng.real_time()) {
-            platform.push_click(std::get<1>(clicks[next_click]), std::get<2>(clicks[next_click]));
-            ++next_click;
-        }
+        due.send_clicks(eng.real_time(), platform);
         auto now = clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
@@ -128,14 +162,7 @@ int run_desktop(Game& game, const DesktopRunOptions& options,
             first_scene_shown = logging::seconds_since_launch();
             logging::startup_mark("first scene frame shown");
         }
-        while (next_shot < shots.size() && shots[next_shot].first <= eng.real_time()) {
-            std::string error = platform.screenshot(shots[next_shot].second);
-            if (!error.empty()) {
-                std::cerr << "screenshot: " << error << "\n";
-                ++failures;
-            }
-            ++next_shot;
-        }
+        failures += due.take_shots(eng.real_time(), platform);
         if (options.quit_after >= 0 && eng.real_time() >= options.quit_after) break;
     }
     double wall = std::chrono::duration<double>(clock::now() - start).count();
@@ -173,45 +200,17 @@ class TimedActions : public engine::System {
   public:
     TimedActions(engine::Engine& eng, render::DesktopPlatform& platform,
                  const DesktopRunOptions& options)
-        : eng_(eng), platform_(platform), shots_(options.screenshots), clicks_(options.clicks) {
-        std::stable_sort(shots_.begin(), shots_.end(),
-                         [](auto& a, auto& b) { return a.first < b.first; });
-        std::stable_sort(clicks_.begin(), clicks_.end(),
-                         [](auto& a, auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    }
+        : eng_(eng), platform_(platform), due_(options) {}
     // Runs after the window's own input step: a click sent here is read at the next frame.
-    void input() override {
-        for (;
-             next_click_ < clicks_.size() && std::get<0>(clicks_[next_click_]) <= eng_.real_time();
-             ++next_click_)
-            platform_.push_click(std::get<1>(clicks_[next_click_]),
-                                 std::get<2>(clicks_[next_click_]));
-    }
-    void late_frame() override {
-        for (; next_shot_ < shots_.size() && shots_[next_shot_].first <= eng_.real_time();
-             ++next_shot_) {
-            std::string error = platform_.screenshot(shots_[next_shot_].second);
-            if (!error.empty()) {
-                std::cerr << "screenshot: " << error << "\n";
-                ++failures_;
-            }
-        }
-    }
+    void input() override { due_.send_clicks(eng_.real_time(), platform_); }
+    void late_frame() override { failures_ += due_.take_shots(eng_.real_time(), platform_); }
     // The screenshots that failed or that the script ended before; each is reported.
-    int failures() {
-        for (size_t i = next_shot_; i < shots_.size(); ++i)
-            std::cerr << "screenshot at " << shots_[i].first << " s (" << shots_[i].second
-                      << ") not taken: the script ended at " << eng_.real_time()
-                      << " s of game time\n";
-        return failures_ + static_cast<int>(shots_.size() - next_shot_);
-    }
+    int failures() { return failures_ + due_.report_untaken(eng_.real_time()); }
 
   private:
     engine::Engine& eng_;
     render::DesktopPlatform& platform_;
-    std::vector<std::pair<double, std::string>> shots_;
-    std::vector<std::tuple<double, int, int>> clicks_;
-    size_t next_shot_ = 0, next_click_ = 0;
+    DueActions due_;
     int failures_ = 0;
 };
 
