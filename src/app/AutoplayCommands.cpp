@@ -130,24 +130,54 @@ NextGoal goal_of_mode(int mode) {
     return {};
 }
 
-// A panel field of the interface that ends the mode's levels, read by its name, since the race
-// interface is not of the driving family.
-ObjRef interface_panel(const modes::Mode& row, const char* field) {
-    const ClassInfo* info = Registry::global().find(row.interface_class);
-    Component* gui = info ? info->published_instance() : nullptr;
-    const FieldInfo* f = info ? info->fields.find(field) : nullptr;
-    if (!gui || !f) return {};
-    return f->type->object(f->access(gui));
-}
+// Whether the level has ended, won or not, read off the success and failure panels of the mode's
+// interface, whose fields are read by their names, since the race interface is not of the driving
+// family. The class, its published instance's slot and the two fields are looked up once; the
+// instance and the panels it names are read afresh on every check.
+class LevelEnd {
+  public:
+    explicit LevelEnd(int mode) : mode_(mode) {
+        const modes::Mode* row = modes::find(mode);
+        const ClassInfo* info = row ? Registry::global().find(row->interface_class) : nullptr;
+        if (!info) return;
+        // The slot the class publishes its instance in, as ClassInfo::published_instance finds it.
+        for (const char* slot : {"instance", "Instance"})
+            if (const StaticField* s = info->find_static(slot);
+                s && s->type->kind() == Kind::component_ref) {
+                instance_ = s;
+                break;
+            }
+        success_ = info->fields.find("level_success");
+        failure_ = info->fields.find("fail_panel");
+    }
 
-// The success and failure panels of the mode's interface; false when the scene has none.
-bool result_panels(int mode, ObjRef& success, ObjRef& failure) {
-    const modes::Mode* row = modes::find(mode);
-    if (!row || !level_interface(row->interface_class)) return false;
-    success = interface_panel(*row, "level_success");
-    failure = interface_panel(*row, "fail_panel");
-    return true;
-}
+    // Whether the level has ended, won or not (`error` says why not, or that the scene has no
+    // level).
+    bool ended(std::string& error) const {
+        Component* gui = instance_ ? instance_->type->component(instance_->value) : nullptr;
+        if (!dynamic_cast<LevelInterface*>(gui)) {
+            error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
+            return true;
+        }
+        if (shown(gui, success_)) return true;
+        if (!shown(gui, failure_)) return false;
+        error = "the level was failed";
+        Timer* timer = Timer::instance.get();
+        if (timer && timer->time_up_reported) error += " (the countdown ran out)";
+        return true;
+    }
+
+  private:
+    static bool shown(Component* gui, const FieldInfo* field) {
+        if (!field) return false;
+        Object* o = field->type->object(field->access(gui));
+        return o && o->active_in_hierarchy();
+    }
+    int mode_;
+    const StaticField* instance_ = nullptr;
+    const FieldInfo* success_ = nullptr;
+    const FieldInfo* failure_ = nullptr;
+};
 
 bool shown(const ObjRef& o) {
     Object* p = o.get();
@@ -176,29 +206,14 @@ std::string number_text(double v) {
     return buf;
 }
 
-// Whether the level has ended, won or not (`error` says why not, or that the scene has no level).
-bool level_ended(int mode, std::string& error) {
-    ObjRef success, failure;
-    if (!result_panels(mode, success, failure)) {
-        error = "no level interface of mode " + std::to_string(mode) + " in this scene";
-        return true;
-    }
-    if (shown(success)) return true;
-    if (!shown(failure)) return false;
-    error = "the level was failed";
-    Timer* timer = Timer::instance.get();
-    if (timer && timer->time_up_reported) error += " (the countdown ran out)";
-    return true;
-}
-
 // One run of the command: called after every frame until the level ends.
 class LevelPlayer {
   public:
-    LevelPlayer(int mode, NextGoal goal) : mode_(mode), goal_(std::move(goal)) {}
+    LevelPlayer(int mode, NextGoal goal) : end_(mode), goal_(std::move(goal)) {}
 
     // True once the level has ended, won or not (`error` says why not).
     bool step(std::string& error) {
-        if (level_ended(mode_, error)) return true;
+        if (end_.ended(error)) return true;
         GameStarter* starter = GameStarter::instance.get();
         if (starter && shown(starter->start_panel)) {
             Button* play = button_bound_to(*starter->start_panel.get(), "callPanelShow");
@@ -262,7 +277,7 @@ class LevelPlayer {
     }
 
   private:
-    int mode_;
+    LevelEnd end_;
     NextGoal goal_;
     ObjRef target_;
     ObjRef bus_;
@@ -321,7 +336,7 @@ PanelReading read_panel(RouteGuide& guide) {
 class KeysDriver {
   public:
     bool step(std::string& error) {
-        if (level_ended(mode_, error)) {
+        if (end_.ended(error)) {
             if (RouteGuide* guide = route_guide(); guide && !error.empty()) {
                 int done = guide->stops_done;
                 error += ", " + std::to_string(done) + (done == 1 ? " stop" : " stops") + " done";
@@ -394,7 +409,7 @@ class KeysDriver {
         return false;
     }
 
-    explicit KeysDriver(int mode) : mode_(mode) {}
+    explicit KeysDriver(int mode) : end_(mode) {}
 
   private:
     static void set(HeldKeys& keys, const char* key, bool down) {
@@ -414,7 +429,7 @@ class KeysDriver {
     static constexpr float kNearKmh = 12;
     static constexpr long kStuckFrames = 6 * 60;
     static constexpr int kBrakeCheckFrames = 20;
-    int mode_;
+    LevelEnd end_;
     long frame_ = 0;
     long still_since_ = 0;
     int brake_frames_ = 0;       // frames S has been held for
