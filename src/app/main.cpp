@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
                    "Start in this scene: a build index or a scene's name (default 0)");
     app.add_option("--fps", fps, "Frames per second of the headless loop (default 60)")
         ->check(CLI::Range(1, 1000));
-    app.add_option("--quit-after", quit_after, "End the run after this many seconds of game time");
+    auto* quit_after_option = app.add_option("--quit-after", quit_after,
+                                             "End the run after this many seconds of game time");
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 12345)");
     app.add_flag("--validate", do_validate,
                  "Check every scene and template; list each problem and exit non-zero if any");
@@ -162,13 +163,15 @@ int main(int argc, char** argv) {
                  "Print frames per second and frame-time percentiles at exit (the first second, "
                  "scene load and warm-up, left out)");
     double stats_after = 1;
-    app.add_option("--stats-after", stats_after,
-                   "With --stats: leave out the first SECONDS of game time instead of one")
-        ->check(CLI::NonNegativeNumber);
+    auto* stats_after_option =
+        app.add_option("--stats-after", stats_after,
+                       "With --stats: leave out the first SECONDS of game time instead of one")
+            ->check(CLI::NonNegativeNumber);
     std::string frame_times;
-    app.add_option("--frame-times", frame_times,
-                   "Write every frame's game time and length in ms to FILE at exit")
-        ->type_name("FILE");
+    auto* frame_times_option =
+        app.add_option("--frame-times", frame_times,
+                       "Write every frame's game time and length in ms to FILE at exit")
+            ->type_name("FILE");
     app.add_flag("--no-vsync", no_vsync, "Draw as fast as possible (benchmarks)");
     app.add_flag("--window", window, "Run the --script with the window open (for screenshots)");
     WindowSize window_size{1280, 720};
@@ -185,6 +188,19 @@ int main(int argc, char** argv) {
     if (!script.empty() && !window && (!screenshots.empty() || !clicks.empty()))
         return app.exit(CLI::ValidationError(
             "--screenshot-at and --click-at in a --script run need the window: add --window"));
+    // A script ends as its lines say and runs on the script's own clock: a time limit or frame
+    // statistics beside it would be silently ignored, so they are refused.
+    if (!script.empty()) {
+        std::string refused;
+        for (auto* option : {quit_after_option, stats_after_option, frame_times_option})
+            if (option->count() > 0) refused += (refused.empty() ? "" : ", ") + option->get_name();
+        if (stats) refused = refused.empty() ? "--stats" : "--stats, " + refused;
+        if (!refused.empty())
+            return app.exit(CLI::ValidationError(
+                refused +
+                " cannot be used with --script: a script ends as its lines say (`run "
+                "SECONDS` plays for a time)"));
+    }
 
     if (verbose) logging::set_min_level(logging::Level::debug);
     if (script_help) {
