@@ -949,4 +949,36 @@ TEST_F(Physics, RoadGraphFindsTheSameWayAsAFullScanOnAGridFullOfTies) {
     check("a link gone");
 }
 
+// A line asked for places in any order (ahead, behind, round the loop, off either end) answers as
+// a line asked only once does: nothing it keeps from one look-up to the next leaks into the next.
+TEST(PolylineTest, PlacesDoNotDependOnWhatWasAskedBefore) {
+    const std::vector<Vec3> points{{0, 1, 0}, {10, 1, 0}, {10, 1, 0}, {10, 3, 5}, {0, 1, 25}};
+    for (bool closed : {false, true}) {
+        Polyline line(points, closed);
+        const float far = line.length() * 3 + 7;
+        for (float d : {0.0f, 3.0f, 9.99f, 10.0f, 12.0f, 4.0f, 40.0f, -3.0f, far, 14.9f, 15.0f,
+                        15.01f, 2.0f, -far, 26.0f, 25.9f, 0.5f}) {
+            const Polyline fresh(points, closed);
+            Vec3 dir, fresh_dir;
+            const Vec3 p = line.at(d, dir);
+            const Vec3 q = fresh.at(d, fresh_dir);
+            EXPECT_EQ(std::memcmp(&p, &q, sizeof p), 0) << "closed " << closed << ", at " << d;
+            EXPECT_EQ(std::memcmp(&dir, &fresh_dir, sizeof dir), 0)
+                << "closed " << closed << ", " << d;
+            const Vec3 alone = Polyline(points, closed).direction(d);
+            EXPECT_EQ(std::memcmp(&alone, &fresh_dir, sizeof dir), 0) << closed << ", " << d;
+        }
+        // A few places worked out by hand: 10 m along the x axis, then 5 m up the z axis.
+        EXPECT_NEAR(distance(line.at(12), {10, 1.8f, 2}), 0, 1e-4f);
+        EXPECT_NEAR(distance(line.direction(12), {0, 0, 1}), 0, 1e-6f);
+        EXPECT_NEAR(distance(line.at(3), {3, 1, 0}), 0, 1e-5f);
+        EXPECT_NEAR(line.project({4, 0, -2}), 4, 1e-5f);
+        EXPECT_NEAR(line.project({11, 0, 4}), 14, 1e-5f);
+    }
+    EXPECT_NEAR(distance(Polyline(points, false).at(-5), points[0]), 0, 1e-6f);
+    EXPECT_NEAR(distance(Polyline(points, true).at(-5),
+                         Polyline(points, true).at(Polyline(points, true).length() - 5)),
+                0, 1e-4f);
+}
+
 }  // namespace

@@ -21,8 +21,15 @@ Polyline::Polyline(std::vector<Vec3> points, bool closed)
     size_t n = points_.size();
     size_t segments = n < 2 ? 0 : (closed_ ? n : n - 1);
     for (size_t i = 0; i < segments; ++i) {
+        const Vec3& a = points_[i];
+        const Vec3& b = points_[(i + 1) % n];
+        const float len = ground_distance(a, b);
+        Vec3 v = b - a;
+        v.y = 0;
+        const Vec3 run{b.x - a.x, 0, b.z - a.z};
         starts_.push_back(length_);
-        length_ += ground_distance(points_[i], points_[(i + 1) % n]);
+        segments_.push_back({len, v.normalized(), run, dot(run, run)});
+        length_ += len;
     }
     if (length_ <= 0) points_.clear();
 }
@@ -39,16 +46,29 @@ float Polyline::wrap(float d) const {
 
 size_t Polyline::segment(float d, float& along) const {
     d = wrap(d);
-    size_t lo = 0, hi = starts_.size();
-    while (hi - lo > 1) {  // the last segment starting at or before d
-        size_t mid = (lo + hi) / 2;
-        if (starts_[mid] <= d)
-            lo = mid;
-        else
-            hi = mid;
+    const size_t n = starts_.size();
+    // The last segment starting at or before d: the one the last look-up found, or the next,
+    // else a search.
+    auto holds = [&](size_t k) { return starts_[k] <= d && (k + 1 == n || starts_[k + 1] > d); };
+    size_t i = hint_;
+    if (i >= n || !holds(i)) {
+        if (i + 1 < n && holds(i + 1)) {
+            ++i;
+        } else {
+            size_t lo = 0, hi = n;
+            while (hi - lo > 1) {
+                size_t mid = (lo + hi) / 2;
+                if (starts_[mid] <= d)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            i = lo;
+        }
     }
-    along = d - starts_[lo];
-    return lo;
+    hint_ = i;
+    along = d - starts_[i];
+    return i;
 }
 
 Vec3 Polyline::at(float d) const {
@@ -57,9 +77,9 @@ Vec3 Polyline::at(float d) const {
 }
 
 Vec3 Polyline::direction(float d) const {
-    Vec3 dir;
-    at(d, dir);
-    return dir;
+    if (empty()) return {0, 0, 1};
+    float along;
+    return segments_[segment(d, along)].direction;
 }
 
 Vec3 Polyline::at(float d, Vec3& direction) const {
@@ -71,11 +91,9 @@ Vec3 Polyline::at(float d, Vec3& direction) const {
     size_t i = segment(d, along);
     const Vec3& a = points_[i];
     const Vec3& b = points_[(i + 1) % points_.size()];
-    Vec3 v = b - a;
-    v.y = 0;
-    direction = v.normalized();
-    float len = ground_distance(a, b);
-    float t = len > 0 ? along / len : 0;
+    const Segment& seg = segments_[i];
+    direction = seg.direction;
+    float t = seg.length > 0 ? along / seg.length : 0;
     t = t > 1 ? 1 : t;
     return a + (b - a) * t;
 }
@@ -83,12 +101,12 @@ Vec3 Polyline::at(float d, Vec3& direction) const {
 float Polyline::project(const Vec3& p) const {
     if (empty()) return 0;
     float best = 1e30f, best_d = 0;
-    size_t n = points_.size();
-    for (size_t i = 0; i < starts_.size(); ++i) {
-        Vec3 a = points_[i], b = points_[(i + 1) % n];
-        Vec3 ab{b.x - a.x, 0, b.z - a.z};
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        const Vec3& a = points_[i];
+        const Segment& seg = segments_[i];
+        const Vec3& ab = seg.run;
         Vec3 ap{p.x - a.x, 0, p.z - a.z};
-        float len2 = dot(ab, ab);
+        float len2 = seg.run2;
         float t = len2 > 0 ? dot(ap, ab) / len2 : 0;
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         Vec3 q = ap - ab * t;

@@ -30,11 +30,23 @@ class Polyline {
     float wrap(float distance) const;
 
   private:
+    // Per segment, worked out once: its length and unit direction on the ground plane, and its
+    // run on the ground plane with that run's squared length (for projecting onto it).
+    struct Segment {
+        float length;
+        Vec3 direction;
+        Vec3 run;
+        float run2;
+    };
     size_t segment(float distance, float& along) const;
     std::vector<Vec3> points_;
     std::vector<float> starts_;  // distance at the start of each segment
+    std::vector<Segment> segments_;
     bool closed_ = false;
     float length_ = 0;
+    // The segment the last look-up landed in: followers and drivers ask for places close to the
+    // last one, which mostly lie in the same segment or the next.
+    mutable size_t hint_ = 0;
 };
 
 // Points in its object's space: a lane's centre line for AI buses and path-following traffic.
