@@ -410,18 +410,20 @@ namespace {
 bool same_bits(const btVector3& a, const btVector3& b) {
     return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
 }
-bool same_bits(const btTransform& a, const btTransform& b) {
+bool same_bits(const btMatrix3x3& a, const btMatrix3x3& b) {
     for (int i = 0; i < 3; ++i)
-        if (!same_bits(a.getBasis()[i], b.getBasis()[i])) return false;
-    return same_bits(a.getOrigin(), b.getOrigin());
+        if (!same_bits(a[i], b[i])) return false;
+    return true;
 }
 
 }  // namespace
 
 // Bullet's world, with the kinematic bodies' velocities worked out as Bullet does, for less:
-// they are looked for among the moving bodies instead of among all collision objects, and a
-// body that stood still since the last step gets the velocities Bullet worked out for it then
-// (the same two poses give the same velocities) instead of working them out again.
+// they are looked for among the moving bodies instead of among all collision objects; a body
+// that stood still since the last step gets the velocities Bullet worked out for it then (the
+// same two poses give the same velocities), and one that moved without turning (the same two
+// rotations, to the bit) keeps the turn Bullet worked out then and gets its new speed as Bullet
+// works it out, from the two positions alone.
 class StepWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -432,18 +434,32 @@ class StepWorld : public btDiscreteDynamicsWorld {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
                 continue;
-            Memo& m = memo_[body];
-            if (m.dt == dt && same_bits(m.from, body->getInterpolationWorldTransform()) &&
-                same_bits(m.to, body->getWorldTransform())) {
+            // Each body's memo is found by the index it carries.
+            if (body->getUserIndex() < 0 ||
+                static_cast<size_t>(body->getUserIndex()) >= memos_.size()) {
+                body->setUserIndex(static_cast<int>(memos_.size()));
+                memos_.emplace_back();
+            }
+            Memo& m = memos_[static_cast<size_t>(body->getUserIndex())];
+            const btTransform& from = body->getInterpolationWorldTransform();
+            const btTransform& to = body->getWorldTransform();
+            if (m.dt == dt && same_bits(m.from.getBasis(), from.getBasis()) &&
+                same_bits(m.to.getBasis(), to.getBasis())) {
+                if (!same_bits(m.from.getOrigin(), from.getOrigin()) ||
+                    !same_bits(m.to.getOrigin(), to.getOrigin())) {
+                    m.from.setOrigin(from.getOrigin());
+                    m.to.setOrigin(to.getOrigin());
+                    m.linear = (to.getOrigin() - from.getOrigin()) / dt;
+                }
                 body->setLinearVelocity(m.linear);
                 body->setAngularVelocity(m.angular);
                 body->setInterpolationLinearVelocity(m.linear);
                 body->setInterpolationAngularVelocity(m.angular);
-                body->setInterpolationWorldTransform(body->getWorldTransform());
+                body->setInterpolationWorldTransform(to);
                 continue;
             }
-            m.from = body->getInterpolationWorldTransform();
-            m.to = body->getWorldTransform();
+            m.from = from;
+            m.to = to;
             m.dt = dt;
             body->saveKinematicState(dt);
             m.linear = body->getLinearVelocity();
@@ -457,7 +473,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
         btScalar dt = 0;
         btVector3 linear, angular;
     };
-    std::unordered_map<const btRigidBody*, Memo> memo_;
+    // A body's memo sits at the index it carries, given at its first step as a kinematic body.
+    std::vector<Memo> memos_;
 };
 
 struct BulletParts {
