@@ -414,6 +414,48 @@ TEST_F(EngineTest, WorldPosesFollowEveryMoveAbove) {
     EXPECT_TRUE(near(leaf->position(), {1, 1, 0}));
 }
 
+// A deep chain of turned, unevenly scaled objects places points as taking every step of the
+// chain in turn does, after moves anywhere along it.
+TEST_F(EngineTest, DeepScaledTurnedChainPlacesPointsAsItsSteps) {
+    make(json::array());
+    std::vector<Object*> chain;
+    for (int i = 0; i < 7; ++i) {
+        Object* o =
+            eng_->create_object("o" + std::to_string(i), chain.empty() ? nullptr : chain.back());
+        o->set_local_position({1.5f - i, 0.25f * i, 2.0f + i});
+        o->set_local_rotation(Quat::euler({10.0f * i, 35.0f - 9 * i, 5.0f + 20 * i}));
+        o->set_local_scale({1 + 0.1f * i, 0.8f + 0.05f * i, i % 2 ? 1.25f : 0.9f});
+        chain.push_back(o);
+    }
+    auto by_steps = [&](size_t at, Vec3 p) {
+        for (Object* o = chain[at]; o; o = o->parent()) {
+            Vec3 s = o->local_scale();
+            p = o->local_rotation().rotate({p.x * s.x, p.y * s.y, p.z * s.z}) + o->local_position();
+        }
+        return p;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Vec3 probe{0.7f, -1.3f, 2.1f};
+        for (size_t i = 0; i < chain.size(); ++i) {
+            Vec3 want = by_steps(i, probe), got = chain[i]->transform_point(probe);
+            EXPECT_LT(distance(want, got), 1e-4f * (1 + want.length())) << "object " << i;
+            Vec3 origin =
+                i ? by_steps(i - 1, chain[i]->local_position()) : chain[0]->local_position();
+            EXPECT_LT(distance(chain[i]->position(), origin), 1e-4f * (1 + origin.length()));
+        }
+    };
+    check("as built");
+    chain[3]->set_local_rotation(Quat::euler({0, 120, 40}));
+    check("a middle object turned");
+    chain[0]->set_local_scale({2, 0.5f, 3});
+    chain[5]->set_local_position({-4, 1, 0});
+    check("the root scaled and a deep object moved");
+    chain[6]->set_parent(chain[2]);  // keeps its world position
+    chain.erase(chain.begin() + 3, chain.begin() + 6);
+    check("the leaf moved up the chain");
+}
+
 TEST_F(EngineTest, SlotsKeepTheLatestPublisherAndReadAbsentOnceDestroyed) {
     make(json::array({obj("a"), obj("b", {{"active", false}})}));
     EXPECT_EQ(Probe::instance.get(), probe("/a"));

@@ -182,6 +182,7 @@ void Object::set_parent(Object* parent) {
 
 void Object::mark_world_stale() {
     world_stale_ = true;
+    axes_stale_ = true;
     ++world_version_;
     for (auto& c : children_)
         if (!c->world_stale_) c->mark_world_stale();
@@ -193,37 +194,61 @@ void Object::refresh_world() const {
         if (parent_->world_stale_) parent_->refresh_world();
         world_position_ = parent_->transform_point(local_position_);
         world_rotation_ = parent_->world_rotation_ * local_rotation_;
+        const Vec3& s = parent_->world_scale_;
+        world_scale_ = {local_scale_.x * s.x, local_scale_.y * s.y, local_scale_.z * s.z};
     } else {
         world_position_ = local_position_;
         world_rotation_ = local_rotation_;
+        world_scale_ = local_scale_;
     }
     world_stale_ = false;
 }
 
+void Object::refresh_axes() const {
+    // Only below a root (a root places points by its own step).
+    if (world_stale_) refresh_world();
+    world_axes_[0] = parent_->to_world_direction(local_rotation_.rotate({local_scale_.x, 0, 0}));
+    world_axes_[1] = parent_->to_world_direction(local_rotation_.rotate({0, local_scale_.y, 0}));
+    world_axes_[2] = parent_->to_world_direction(local_rotation_.rotate({0, 0, local_scale_.z}));
+    axes_stale_ = false;
+}
+
+Vec3 Object::to_world_direction(const Vec3& v) const {
+    if (!parent_)
+        return local_rotation_.rotate(
+            {v.x * local_scale_.x, v.y * local_scale_.y, v.z * local_scale_.z});
+    if (axes_stale_) refresh_axes();
+    return world_axes_[0] * v.x + world_axes_[1] * v.y + world_axes_[2] * v.z;
+}
+
+Vec3 Object::to_world(const Vec3& p) const {
+    if (!parent_) return own_step(p);
+    if (world_stale_) refresh_world();
+    return world_position_ + to_world_direction(p);
+}
+
+// The same point as taking every step of the chain in turn, up to rounding: this object's step,
+// then the parent's kept world axes (a parent that is a root takes its own step, so objects one
+// or two levels down get exactly the chain's numbers).
 Vec3 Object::transform_point(const Vec3& p) const {
-    Vec3 scaled{p.x * local_scale_.x, p.y * local_scale_.y, p.z * local_scale_.z};
-    Vec3 local = local_rotation_.rotate(scaled) + local_position_;
-    return parent_ ? parent_->transform_point(local) : local;
+    Vec3 local = own_step(p);
+    return parent_ ? parent_->to_world(local) : local;
 }
 
 void Object::set_position(const Vec3& world) {
-    moved();
     if (!parent_) {
-        local_position_ = world;
+        assign(local_position_, world);
         return;
     }
     // Undo the parent's chain: rotation, then scale.
     Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
-    Vec3 s{1, 1, 1};
-    for (Object* p = parent_; p; p = p->parent_)
-        s = {s.x * p->local_scale_.x, s.y * p->local_scale_.y, s.z * p->local_scale_.z};
-    local_position_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
-                       s.z != 0 ? rel.z / s.z : 0};
+    const Vec3& s = parent_->world_scale_;  // fresh: position() above refreshed the parent
+    assign(local_position_, Vec3{s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
+                                 s.z != 0 ? rel.z / s.z : 0});
 }
 
 void Object::set_rotation(const Quat& world) {
-    moved();
-    local_rotation_ = parent_ ? (parent_->rotation().inverse() * world).normalized() : world;
+    assign(local_rotation_, parent_ ? (parent_->rotation().inverse() * world).normalized() : world);
 }
 
 void Object::set_tag(std::string tag) {

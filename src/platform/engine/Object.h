@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -90,18 +91,11 @@ class Object {
     const Vec3& local_position() const { return local_position_; }
     const Quat& local_rotation() const { return local_rotation_; }
     const Vec3& local_scale() const { return local_scale_; }
-    void set_local_position(const Vec3& p) {
-        local_position_ = p;
-        moved();
-    }
-    void set_local_rotation(const Quat& r) {
-        local_rotation_ = r;
-        moved();
-    }
-    void set_local_scale(const Vec3& s) {
-        local_scale_ = s;
-        moved();
-    }
+    // Setting what a value already holds (to the bit) moves nothing: the world values and the
+    // world version stay as they are.
+    void set_local_position(const Vec3& p) { assign(local_position_, p); }
+    void set_local_rotation(const Quat& r) { assign(local_rotation_, r); }
+    void set_local_scale(const Vec3& s) { assign(local_scale_, s); }
     Vec3 position() const {
         if (world_stale_) refresh_world();
         return world_position_;
@@ -109,6 +103,11 @@ class Object {
     Quat rotation() const {
         if (world_stale_) refresh_world();
         return world_rotation_;
+    }
+    // The product of this object's scale and every ancestor's, kept like the world position.
+    Vec3 world_scale() const {
+        if (world_stale_) refresh_world();
+        return world_scale_;
     }
     void set_position(const Vec3& world);
     void set_rotation(const Quat& world);
@@ -161,8 +160,25 @@ class Object {
     void moved() {
         if (!world_stale_) mark_world_stale();
     }
+    template <typename T>
+    void assign(T& local, const T& value) {
+        if (std::memcmp(&local, &value, sizeof(T)) == 0) return;
+        local = value;
+        moved();
+    }
     void mark_world_stale();
     void refresh_world() const;
+    // This object's step alone: a point in its own space, in its parent's.
+    Vec3 own_step(const Vec3& p) const {
+        return local_rotation_.rotate(
+                   {p.x * local_scale_.x, p.y * local_scale_.y, p.z * local_scale_.z}) +
+               local_position_;
+    }
+    // A point (or a direction, without the move) in this object's space, in world space, from
+    // the kept world values: a root takes its own step, anything deeper its kept world axes.
+    Vec3 to_world(const Vec3& p) const;
+    Vec3 to_world_direction(const Vec3& v) const;
+    void refresh_axes() const;
 
     std::string name_;
     std::string tag_;
@@ -180,9 +196,16 @@ class Object {
     Vec3 local_scale_{1, 1, 1};
     std::shared_ptr<LifeToken> life_;
     mutable bool world_stale_ = true;
+    // The world axes are worked out only when a child asks for them (a leaf never needs them).
+    mutable bool axes_stale_ = true;
     std::uint64_t world_version_ = 0;
     mutable Vec3 world_position_;
     mutable Quat world_rotation_;
+    // The product of this object's scale and every ancestor's.
+    mutable Vec3 world_scale_{1, 1, 1};
+    // Below a root: the world images of this object's unit axes, rotation and scale of the
+    // whole chain included, so a point is placed in world space in one step.
+    mutable Vec3 world_axes_[3];
 };
 
 // Life tokens live on objects and components; a reference shares the target's token.
