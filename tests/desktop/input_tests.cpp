@@ -77,16 +77,37 @@ class DesktopInput : public ::testing::Test {
     Uint32 window_id() { return SDL_GetWindowID(platform_->window()); }
 
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
-    void key(SDL_Keycode sym, SDL_Scancode code) {
-        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event e{};
-            e.type = type;
-            e.key.windowID = window_id();
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = sym;
-            e.key.keysym.scancode = code;
-            push(e);
-        }
+    void key_event(Uint32 type, SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = window_id();
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = code;
+        e.key.keysym.mod = mod;
+        push(e);
+    }
+    void key(SDL_Keycode sym, SDL_Scancode code, Uint16 mod = KMOD_NONE) {
+        key_event(SDL_KEYDOWN, sym, code, mod);
+        key_event(SDL_KEYUP, sym, code, mod);
+    }
+    void window_focus(bool gained) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window_id();
+        e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+        push(e);
+    }
+    // A finger of a touch screen, at a share of the window from the top-left.
+    void finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.windowID = window_id();
+        push(e);
     }
     // The mouse, in window pixels from the top-left.
     void mouse_button(Uint32 type, int x, int y) {
@@ -548,6 +569,322 @@ TEST_F(DesktopInput, AResizedWindowIsLaidOutAgain) {
     mouse_button(SDL_MOUSEBUTTONUP, p.x, p.y);
     frames();
     script({"expect panels /Canvas/garage_panel"});
+}
+
+// The driving keys through real key events: held, each reaches the bus; let go, it stops. A
+// window that loses the focus hears no key go up, so every held key and the gamepad let go.
+TEST_F(DesktopInput, KeysDriveTheBusUntilLetGoOrTheWindowLosesTheFocus) {
+    script(kCareer);
+    struct Hold {
+        const char* keys;
+        std::vector<std::pair<SDL_Keycode, SDL_Scancode>> held;
+        float throttle, steer;
+    };
+    const Hold holds[] = {
+        {"W", {{SDLK_w, SDL_SCANCODE_W}}, 1, 0},
+        {"Up", {{SDLK_UP, SDL_SCANCODE_UP}}, 1, 0},
+        {"S", {{SDLK_s, SDL_SCANCODE_S}}, -1, 0},
+        {"Down", {{SDLK_DOWN, SDL_SCANCODE_DOWN}}, -1, 0},
+        {"A", {{SDLK_a, SDL_SCANCODE_A}}, 0, -1},
+        {"Right", {{SDLK_RIGHT, SDL_SCANCODE_RIGHT}}, 0, 1},
+        {"W and Left", {{SDLK_w, SDL_SCANCODE_W}, {SDLK_LEFT, SDL_SCANCODE_LEFT}}, 1, -1},
+        {"D and A", {{SDLK_d, SDL_SCANCODE_D}, {SDLK_a, SDL_SCANCODE_A}}, 0, 0},
+    };
+    for (const Hold& h : holds) {
+        SCOPED_TRACE(h.keys);
+        for (auto [sym, code] : h.held) key_event(SDL_KEYDOWN, sym, code);
+        frames(4);  // a physics step after the frame that read them
+        EXPECT_NEAR(bus().applied.throttle, h.throttle, 0.02f);
+        EXPECT_NEAR(bus().applied.steer, h.steer, 0.02f);
+        EXPECT_EQ(platform_->highlighted(), nullptr) << "the arrows drive, they move no focus";
+        for (auto [sym, code] : h.held) key_event(SDL_KEYUP, sym, code);
+        frames(4);
+        EXPECT_EQ(bus().applied.throttle, 0);
+        EXPECT_EQ(bus().applied.steer, 0);
+    }
+    // Space holds the bus still.
+    key_event(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
+    frames(4);
+    EXPECT_TRUE(DriveInput::of(game_->engine()).hand_brake);
+    key_event(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE);
+    frames(4);
+    EXPECT_FALSE(DriveInput::of(game_->engine()).hand_brake);
+
+    // Held while the window loses the focus: the bus rolls on by itself, undriven.
+    plug_gamepad();
+    key_event(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W);
+    frames(4);
+    ASSERT_NEAR(bus().applied.throttle, 1, 0.02f);
+    window_focus(false);
+    frames(4);
+    EXPECT_EQ(bus().applied.throttle, 0) << "a key held as the window lost the focus";
+    pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
+    frames(4);
+    EXPECT_EQ(bus().applied.throttle, 0) << "the gamepad drives a window in the background";
+    window_focus(true);
+    frames(4);
+    EXPECT_NEAR(bus().applied.throttle, 1, 0.02f) << "the gamepad, back in the window";
+    pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0);
+    frames(4);
+    EXPECT_EQ(bus().applied.throttle, 0) << "W went up while away; it is held no longer";
+}
+
+// Fingers get small touch ids of their own, whatever SDL numbers them: two fingers never share
+// one, and an id comes free again once its touch has ended.
+TEST_F(DesktopInput, EachFingerHasItsOwnTouchId) {
+    script(kMenu);
+    Input& input = Input::of(game_->engine());
+    auto step = [&] {
+        platform_->input();
+        std::vector<std::pair<int, TouchPhase>> touches;
+        for (int i = 0; i < input.touch_count(); ++i)
+            touches.emplace_back(input.touch(i).id, input.touch(i).phase);
+        input.end_frame();
+        return touches;
+    };
+    using T = std::vector<std::pair<int, TouchPhase>>;
+    const float y = 0.95f;  // the bare backdrop below the panel
+    finger(SDL_FINGERDOWN, 7, 0.2f, y);
+    finger(SDL_FINGERDOWN, 1007, 0.4f, y);  // SDL's ids need not be small
+    EXPECT_EQ(step(), (T{{1, TouchPhase::began}, {2, TouchPhase::began}}));
+    finger(SDL_FINGERUP, 7, 0.2f, y);
+    finger(SDL_FINGERMOTION, 1007, 0.45f, y);
+    EXPECT_EQ(step(), (T{{1, TouchPhase::ended}, {2, TouchPhase::moved}}));
+    finger(SDL_FINGERDOWN, 99, 0.6f, y);  // 1 is free once the game has seen it end
+    EXPECT_EQ(step(), (T{{2, TouchPhase::stationary}, {1, TouchPhase::began}}));
+    // Down and up within a frame: it ends at the next, and its id is not given out meanwhile.
+    finger(SDL_FINGERDOWN, 5, 0.7f, y);
+    finger(SDL_FINGERUP, 5, 0.7f, y);
+    EXPECT_EQ(
+        step(),
+        (T{{2, TouchPhase::stationary}, {1, TouchPhase::stationary}, {3, TouchPhase::began}}));
+    finger(SDL_FINGERDOWN, 6, 0.8f, y);
+    EXPECT_EQ(step(), (T{{2, TouchPhase::stationary},
+                         {1, TouchPhase::stationary},
+                         {3, TouchPhase::ended},
+                         {4, TouchPhase::began}}));
+    finger(SDL_FINGERUP, 12345, 0.5f, y);  // never went down here: nothing
+    EXPECT_EQ(step().size(), 3u);
+}
+
+// A keyboard or gamepad player moves a highlight over the buttons of what is on top and presses
+// the one it is on, as a tap would.
+class DesktopInputFocus : public DesktopInput {
+  public:
+    enum class Move { up, down, left, right, tab, back_tab, press };
+    enum class By { keys, dpad };
+    void move(Move m, By by) {
+        if (by == By::keys) {
+            switch (m) {
+                case Move::up:
+                    key(SDLK_UP, SDL_SCANCODE_UP);
+                    break;
+                case Move::down:
+                    key(SDLK_DOWN, SDL_SCANCODE_DOWN);
+                    break;
+                case Move::left:
+                    key(SDLK_LEFT, SDL_SCANCODE_LEFT);
+                    break;
+                case Move::right:
+                    key(SDLK_RIGHT, SDL_SCANCODE_RIGHT);
+                    break;
+                case Move::tab:
+                    key(SDLK_TAB, SDL_SCANCODE_TAB);
+                    break;
+                case Move::back_tab:
+                    key(SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT);
+                    break;
+                case Move::press:
+                    key(SDLK_RETURN, SDL_SCANCODE_RETURN);
+                    break;
+            }
+            frames();
+            return;
+        }
+        switch (m) {
+            case Move::up:
+                pad_press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+                break;
+            case Move::down:
+                pad_press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+                break;
+            case Move::left:
+                pad_press(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+                break;
+            case Move::right:
+                pad_press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+                break;
+            case Move::press:
+                pad_press(SDL_CONTROLLER_BUTTON_A);
+                break;
+            default:
+                FAIL() << "the gamepad has no Tab";
+        }
+        frames();
+    }
+
+  protected:
+    // The mouse hides the highlight: a click in the window's corner, where no button is.
+    void hide_highlight() {
+        mouse_button(SDL_MOUSEBUTTONDOWN, 0, kHeight - 1);
+        mouse_button(SDL_MOUSEBUTTONUP, 0, kHeight - 1);
+        frames();
+        EXPECT_EQ(highlighted(), "none");
+    }
+    std::string highlighted() {
+        Object* o = platform_->highlighted();
+        return o ? o->path() : "none";
+    }
+};
+
+struct FocusWalk {
+    const char* screen;
+    std::vector<std::string> start;
+    // Each step: a move and the path highlighted after it (or, after a press, a script line
+    // that must hold).
+    std::vector<std::pair<DesktopInputFocus::Move, std::string>> steps;
+};
+
+std::vector<FocusWalk> focus_walks() {
+    using M = DesktopInputFocus::Move;
+    return {
+        {"main panel",
+         kMenu,
+         {{M::down, "/Canvas/main_panel/play"},  // the first move shows where it starts
+          {M::down, "/Canvas/main_panel/garage"},
+          {M::down, "/Canvas/main_panel/settings"},
+          {M::up, "/Canvas/main_panel/garage"},
+          {M::press, "expect panels /Canvas/garage_panel"}}},
+        {"exit dialog: nothing under it",
+         kMenu,
+         {{M::down, "/Canvas/main_panel/play"},
+          {M::down, "/Canvas/main_panel/garage"},
+          {M::down, "/Canvas/main_panel/settings"},
+          {M::down, "/Canvas/main_panel/shop"},
+          {M::down, "/Canvas/main_panel/exit"},
+          {M::press, "expect dialogs /Canvas/exit_panel"},
+          {M::up, "/Canvas/exit_panel/yes"},
+          {M::down, "/Canvas/exit_panel/yes"},
+          {M::right, "/Canvas/exit_panel/no"},
+          {M::down, "/Canvas/exit_panel/no"},
+          {M::press, "expect dialogs none"},
+          {M::up, "/Canvas/main_panel/play"}}},
+        {"start panel",
+         {kCareer.begin(), kCareer.end() - 2},
+         {{M::press, "/Start/StartPanel/play"},  // a press shows it where it starts first
+          {M::press, "expect panels none"},
+          {M::down, "none"}}},  // driving: no panel, no highlight
+        {"pause panel",
+         [] {
+             auto lines = kCareer;
+             lines.push_back("press /UI/ingame_panel/pause");
+             return lines;
+         }(),
+         {{M::down, "/UI/pause_panel/resume"},
+          {M::down, "/UI/pause_panel/restart"},
+          {M::up, "/UI/pause_panel/resume"},
+          {M::press, "expect panels none"},
+          {M::up, "none"}}},
+    };
+}
+
+TEST_F(DesktopInputFocus, KeysAndTheDPadMoveTheHighlightAndPressWhatItIsOn) {
+    plug_gamepad();
+    for (const FocusWalk& w : focus_walks()) {
+        for (By by : {By::keys, By::dpad}) {
+            SCOPED_TRACE(std::string(w.screen) + (by == By::keys ? " by keys" : " by the D-pad"));
+            script(w.start);
+            hide_highlight();
+            int step = 0;
+            for (const auto& [m, then] : w.steps) {
+                SCOPED_TRACE(step++);
+                move(m, by);
+                if (then.rfind("expect", 0) == 0) {
+                    script({"run 1.5", then});
+                } else {
+                    EXPECT_EQ(highlighted(), then);
+                }
+            }
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// Enter and A press as a tap does: the same handlers and the same click sound.
+TEST_F(DesktopInputFocus, APressIsATap) {
+    plug_gamepad();
+    script(kMenu);
+    auto clicks = [&] {
+        out_.str("");
+        EXPECT_EQ(read("sound ui_click"), "");
+        return std::stoi(out_.str().substr(out_.str().find('=') + 1));
+    };
+    int before = clicks();
+    click("/Canvas/main_panel/garage");
+    script({"expect panels /Canvas/garage_panel"});
+    const int tap = clicks() - before;
+    EXPECT_GT(tap, 0);
+    for (By by : {By::keys, By::dpad}) {
+        SCOPED_TRACE(by == By::keys ? "Enter" : "A");
+        script({"back", "run 1.5", "expect panels /Canvas/main_panel"});
+        hide_highlight();
+        move(Move::down, by);
+        move(Move::down, by);
+        ASSERT_EQ(highlighted(), "/Canvas/main_panel/garage");
+        before = clicks();
+        move(Move::press, by);
+        script({"expect panels /Canvas/garage_panel"});
+        EXPECT_EQ(clicks() - before, tap);
+    }
+}
+
+// Tab goes through the buttons in reading order and round; Shift+Tab back. The mouse hides the
+// highlight, and a press then only shows it again.
+TEST_F(DesktopInputFocus, TabGoesRoundInReadingOrderAndTheMouseHidesTheHighlight) {
+    script(kMenu);
+    move(Move::tab, By::keys);
+    const std::string first = highlighted();
+    EXPECT_EQ(first, "/Canvas/main_panel/play");
+    std::vector<std::string> seen{first};
+    for (int i = 0; i < 40 && (seen.size() == 1 || seen.back() != first); ++i) {
+        move(Move::tab, By::keys);
+        seen.push_back(highlighted());
+    }
+    ASSERT_EQ(seen.back(), first) << "Tab comes round";
+    for (const std::string& path : seen) EXPECT_EQ(read("tappable " + path), "") << path;
+    move(Move::back_tab, By::keys);
+    EXPECT_EQ(highlighted(), seen[seen.size() - 2]);
+
+    const SDL_Point away{kWidth / 2, kHeight - 20};
+    mouse_button(SDL_MOUSEBUTTONDOWN, away.x, away.y);
+    mouse_button(SDL_MOUSEBUTTONUP, away.x, away.y);
+    frames();
+    EXPECT_EQ(highlighted(), "none");
+    move(Move::press, By::keys);
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/play");
+    script({"expect panels /Canvas/main_panel"});
+}
+
+// The left stick moves the highlight past the driving's dead zone: once at once, then again
+// after a delay and at a steady rate while held.
+TEST_F(DesktopInputFocus, AHeldStickRepeatsAfterADelay) {
+    script(kMenu);
+    plug_gamepad();
+    pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0.1f);  // inside the dead zone
+    frames(30);
+    EXPECT_EQ(highlighted(), "none");
+    pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0.8f);  // down
+    frames();
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/play");
+    script({"run 0.3"});
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/play") << "no repeat before the delay";
+    script({"run 0.15"});
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/garage");
+    script({"run 0.13"});
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/settings");
+    pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    script({"run 1"});
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/settings");
 }
 
 std::string read_file(const std::filesystem::path& p) {

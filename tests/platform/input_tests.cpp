@@ -7,6 +7,8 @@
 #include <string>
 
 #include "platform/input/Bindings.h"
+#include "platform/input/Navigation.h"
+#include "platform/input/TouchIds.h"
 
 using namespace engine;
 
@@ -87,4 +89,51 @@ TEST(DriveControls, EveryActionHasItsOwnKeysAndButton) {
         EXPECT_TRUE(pads.insert(b.gamepad).second) << b.gamepad << " works two controls";
     }
     EXPECT_EQ(keys_label(binding_of(DriveAction::accelerate)), "W / Up");
+}
+
+// Fingers get the lowest free id; one that came up is free once the game has seen it end.
+TEST(TouchIds, LowestFreeIdReusedOnlyAfterTheEndIsSeen) {
+    TouchIds ids(1);
+    EXPECT_EQ(ids.down(1, 7), 1);
+    EXPECT_EQ(ids.down(1, 1007), 2);
+    EXPECT_EQ(ids.down(2, 7), 3) << "another device's finger 7 is another finger";
+    EXPECT_EQ(ids.down(1, 7), 1) << "reported down twice: the same finger";
+    EXPECT_EQ(ids.up(1, 7, 1), 1);
+    EXPECT_EQ(ids.find(1, 7), -1);
+    EXPECT_EQ(ids.down(1, 8), 4) << "the end is not seen yet";
+    ids.next_frame();
+    EXPECT_EQ(ids.down(1, 9), 1);
+    EXPECT_EQ(ids.up(1, 1007, 2), 2);
+    ids.next_frame();
+    EXPECT_EQ(ids.down(1, 10), 5) << "its end is told in this frame";
+    ids.next_frame();
+    EXPECT_EQ(ids.down(1, 11), 2);
+    EXPECT_EQ(ids.up(3, 3, 1), -1) << "never went down";
+}
+
+// The stick points along the axis pushed further, past the driving's dead zone; a held
+// direction moves at once, then after the delay at the steady rate.
+TEST(Navigation, StickDirectionAndRepeat) {
+    struct Case {
+        float x, y;
+        NavDirection expected;
+    };
+    const Case cases[] = {
+        {0, 0, NavDirection::none},        {0.14f, -0.14f, NavDirection::none},
+        {0.5f, 0.2f, NavDirection::right}, {-0.3f, 0.2f, NavDirection::left},
+        {0.2f, -0.6f, NavDirection::up},   {0, 1, NavDirection::down},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stick_direction(c.x, c.y), c.expected) << c.x << ", " << c.y;
+
+    NavRepeat repeat;
+    std::string moves;
+    const double step = 1.0 / 60;
+    for (int frame = 0; frame < 60; ++frame) {  // a second held down, then let go
+        if (repeat.step(NavDirection::down, frame * step)) moves += std::to_string(frame) + " ";
+    }
+    EXPECT_FALSE(repeat.step(NavDirection::none, 1.0));
+    EXPECT_TRUE(repeat.step(NavDirection::up, 1.01)) << "a new direction moves at once";
+    // At once, after 0.4 s, then every 0.12 s.
+    EXPECT_EQ(moves, "0 24 32 39 46 53 ");
 }

@@ -5,6 +5,7 @@
 
 #include "platform/store/ProgressStore.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiFocus.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 
@@ -364,4 +365,76 @@ TEST_F(UiTest, AnElementLaidOutAgainLandsWhereAFreshLayoutPutsIt) {
     mark->set_active(false);
     auto none = ui::layout_ui(eng_->scene(), 1013, 577);
     EXPECT_FALSE(ui::lay_out_again(none, *mark));
+}
+
+// A box at x0..x1, y0..y1 of the 1280 x 720 screen (y from the bottom).
+static json at(float x0, float y0, float x1, float y1) {
+    return rect({0, 0, 0}, {0, 0, 0}, {x0, y0, 0}, {x1, y1, 0});
+}
+
+// The focus moves to the nearest button that way, off-line distance counting double; it skips
+// what cannot be pressed or is covered, and keeps to the dialog on top.
+TEST_F(UiTest, TheFocusMovesToTheNearestReachableButtonThatWay) {
+    json image = {{"class", "Image"}};
+    make(json::array({canvas(
+        "UI", 0,
+        json::array(
+            {element("panel", json::array({kFull, image}),
+                     json::array({button("a", at(100, 500, 200, 550)),
+                                  button("on_line", at(500, 500, 600, 550)),
+                                  button("near_off", at(260, 300, 360, 350)),
+                                  button("locked", at(100, 400, 200, 450), false),
+                                  button("below", at(100, 200, 200, 250)),
+                                  button("covered", at(100, 100, 200, 150)),
+                                  element("cover", json::array({at(90, 90, 210, 160), image}))})),
+             element("dialog", json::array({kCentre, image, {{"class", "Modal"}}}),
+                     json::array({button("ok", kFull)}))}))}));
+    find("/UI/dialog")->set_active(false);
+    auto all = items();
+    auto path = [](const Object* o) { return o ? o->path() : std::string("none"); };
+    EXPECT_EQ(path(ui::first_focus(all, 1280, 720)), "/UI/panel/a");
+    struct Move {
+        const char* from;
+        int dx, dy;
+        const char* to;
+    };
+    const Move moves[] = {
+        {"a", 1, 0, "on_line"},          // farther, but on the line
+        {"a", 0, -1, "below"},           // over the locked one
+        {"below", 0, -1, "below"},       // the covered one takes no tap: nothing that way
+        {"near_off", -1, 0, "below"},    // the nearer edge of the two on the left
+        {"on_line", 0, -1, "near_off"},  // the only one below it
+        {"a", -1, 0, "a"},               // nothing: it stays
+    };
+    for (const Move& m : moves)
+        EXPECT_EQ(path(ui::focus_toward(all, 1280, 720, find(std::string("/UI/panel/") + m.from),
+                                        m.dx, m.dy)),
+                  std::string("/UI/panel/") + m.to)
+            << m.from << " " << m.dx << "," << m.dy;
+    // Tab: rows from the top, left to right, and round.
+    std::string order;
+    const Object* at_now = find("/UI/panel/a");
+    for (int i = 0; i < 5; ++i) {
+        at_now = ui::focus_next(all, 1280, 720, at_now, 1);
+        order += path(at_now) + " ";
+    }
+    EXPECT_EQ(
+        order,
+        "/UI/panel/on_line /UI/panel/near_off /UI/panel/below /UI/panel/a /UI/panel/on_line ");
+
+    // A dialog on top keeps the focus to itself; a highlight on the panel goes to it.
+    ui::Focus focus;
+    focus.move(all, 1280, 720, 0, -1);  // the first move shows it where it starts
+    EXPECT_EQ(path(focus.target()), "/UI/panel/a");
+    find("/UI/dialog")->set_active(true);
+    all = items();
+    focus.refresh(all, 1280, 720);
+    EXPECT_EQ(path(focus.target()), "/UI/dialog/ok");
+    focus.move(all, 1280, 720, 0, 1);
+    EXPECT_EQ(path(focus.target()), "/UI/dialog/ok");
+    // With no panel or dialog up (driving) there is nothing to highlight.
+    find("/UI/dialog")->set_active(false);
+    find("/UI/panel")->get_component<Image>()->set_enabled(false);
+    focus.refresh(items(), 1280, 720);
+    EXPECT_EQ(focus.target(), nullptr);
 }

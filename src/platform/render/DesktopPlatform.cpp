@@ -186,7 +186,16 @@ void DesktopPlatform::input() {
         for (const TouchAt& t : ending_) engine::Input::of(*engine_).touch_end(t.id, {t.x, t.y, 0});
     ending_.clear();
     began_.clear();
+    finger_ids_.next_frame();
     while (SDL_PollEvent(&e)) handle(e);
+    poll_pad_navigation();
+    // The highlight stays on what can have the focus, else moves to where it starts on the
+    // screen shown now; with nothing to highlight (driving), it looks again now and then.
+    if (engine_ && focus_.shown() &&
+        (focus_.target() || engine_->real_time() >= next_focus_check_)) {
+        focus_.refresh(ui::layout_ui(engine_->scene(), width_, height_), width_, height_);
+        if (!focus_.target()) next_focus_check_ = engine_->real_time() + 0.1;
+    }
     // The game hears of each touch once a frame (a mouse sends many moves in one): a touch that
     // began this frame began where it is now, a moved one moved by all of the frame's movement.
     if (engine_)
@@ -204,17 +213,19 @@ void DesktopPlatform::input() {
 void DesktopPlatform::fill_drive_input() {
     if (!engine_) return;
     engine::DriveInput& drive = engine::DriveInput::of(*engine_);
-    // While the player types a name the keys are letters, not pedals.
+    // While the player types a name the keys are letters, not pedals; while the window is in
+    // the background nothing drives.
     engine::DeviceFrame frame;
-    const Uint8* keys = focused_ ? nullptr : SDL_GetKeyboardState(nullptr);
+    const bool keys = !focused_ && window_focused_;
     for (const engine::DriveBinding& b : engine::drive_bindings()) {
         auto a = b.action;
         for (const char* name : b.keys)
             if (name && keys) {
                 SDL_Scancode code = SDL_GetScancodeFromName(name);
-                if (code != SDL_SCANCODE_UNKNOWN && keys[code]) frame.key_of(a) = true;
+                if (code != SDL_SCANCODE_UNKNOWN && held_keys_[code] && !focus_keys_[code])
+                    frame.key_of(a) = true;
             }
-        if (!gamepad_) continue;
+        if (!gamepad_ || !window_focused_) continue;
         std::string_view pad = b.gamepad;
         if (pad[0] == '-' || pad[0] == '+') {
             std::string axis_name(pad.substr(1));
@@ -225,7 +236,8 @@ void DesktopPlatform::fill_drive_input() {
                    axis != SDL_CONTROLLER_AXIS_INVALID) {
             frame.pad_of(a) = SDL_GameControllerGetAxis(gamepad_, axis) / 32767.0f;
         } else if (auto button = SDL_GameControllerGetButtonFromString(b.gamepad);
-                   button != SDL_CONTROLLER_BUTTON_INVALID && button != back_pad_button_) {
+                   button != SDL_CONTROLLER_BUTTON_INVALID &&
+                   !(taken_pad_buttons_ & (1u << button))) {
             frame.pad_of(a) = SDL_GameControllerGetButton(gamepad_, button) ? 1.0f : 0.0f;
         }
     }
@@ -245,7 +257,7 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                                 e.cdevice.which) {
                 SDL_GameControllerClose(gamepad_);
                 gamepad_ = nullptr;
-                back_pad_button_ = SDL_CONTROLLER_BUTTON_INVALID;
+                taken_pad_buttons_ = 0;
                 open_a_gamepad();  // another one still plugged in takes over
             }
             break;
@@ -253,14 +265,19 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refresh_size();
             // The game hears when the window gains or loses the focus (the share button waits
             // for it to come back).
-            if (engine_ && (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                            e.window.event == SDL_WINDOWEVENT_FOCUS_LOST))
-                engine_->application_focus_changed(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                window_focused_ = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                // The keys let go meanwhile never report it: none is held when it comes back.
+                release_keys();
+                if (engine_) engine_->application_focus_changed(window_focused_);
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
                 auto p = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 mouse_down_ = true;
+                focus_.hide();  // the mouse points for itself
                 pointer_down(0, p.x, p.y);
             }
             break;
@@ -281,13 +298,26 @@ void DesktopPlatform::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // The mouse is touch 0; fingers follow it.
-            int id = 1 + static_cast<int>(e.tfinger.fingerId % 1000);
+            // The mouse is touch 0; fingers follow it, each with the lowest id free.
+            const SDL_TouchID device = e.tfinger.touchId;
+            const SDL_FingerID finger = e.tfinger.fingerId;
             float x = e.tfinger.x * static_cast<float>(width_);
             float y = static_cast<float>(height_) - e.tfinger.y * static_cast<float>(height_);
-            if (e.type == SDL_FINGERDOWN) pointer_down(id, x, y);
-            if (e.type == SDL_FINGERMOTION) pointer_move(id, x, y);
-            if (e.type == SDL_FINGERUP) pointer_up(id, x, y);
+            if (e.type == SDL_FINGERDOWN) {
+                focus_.hide();
+                pointer_down(finger_ids_.down(device, finger), x, y);
+                break;
+            }
+            const int id = finger_ids_.find(device, finger);
+            if (id < 0) break;  // it went down before the window heard of it
+            if (e.type == SDL_FINGERMOTION) {
+                pointer_move(id, x, y);
+            } else {
+                // A touch that began in this frame ends in the next: its id is kept till then.
+                bool began_now = std::find(began_.begin(), began_.end(), id) != began_.end();
+                finger_ids_.up(device, finger, began_now ? 2 : 1);
+                pointer_up(id, x, y);
+            }
             break;
         }
         case SDL_TEXTINPUT:
@@ -295,9 +325,16 @@ void DesktopPlatform::handle(const SDL_Event& e) {
                 if (auto* entry = o->get_component<engine::TextEntry>())
                     entry->set_text(entry->text + e.text.text);
             break;
-        case SDL_KEYDOWN:
-            // A held key repeats: only Backspace means something again then.
-            if (e.key.repeat && e.key.keysym.sym != SDLK_BACKSPACE) break;
+        case SDL_KEYDOWN: {
+            const SDL_Scancode code = e.key.keysym.scancode;
+            if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES) held_keys_[code] = true;
+            const SDL_Keycode sym = e.key.keysym.sym;
+            // A held key repeats: only Backspace means something again then, and a key whose
+            // press moved the focus (an arrow, Tab) moves it again.
+            const bool moved_focus = code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES &&
+                                     focus_keys_[code] && sym != SDLK_RETURN &&
+                                     sym != SDLK_KP_ENTER && sym != SDLK_SPACE;
+            if (e.key.repeat && sym != SDLK_BACKSPACE && !moved_focus) break;
             if (e.key.keysym.sym == SDLK_F11) {
                 toggle_fullscreen();
             } else if (Object* o = focused_.get()) {
@@ -317,20 +354,35 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             } else if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                 // Esc, or a phone's back button (SDL reports it as the browser's Back key).
                 back_key();
+            } else if (focus_key(sym, (e.key.keysym.mod & KMOD_SHIFT) != 0)) {
+                if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES)
+                    focus_keys_[code] = true;
             }
             break;
-        case SDL_CONTROLLERBUTTONDOWN:
+        }
+        case SDL_KEYUP: {
+            const SDL_Scancode code = e.key.keysym.scancode;
+            if (code > SDL_SCANCODE_UNKNOWN && code < SDL_NUM_SCANCODES)
+                held_keys_[code] = focus_keys_[code] = false;
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN: {
+            const int button = e.cbutton.button;
+            if (button < 0 || button >= SDL_CONTROLLER_BUTTON_MAX) break;
             // The gamepad's Back (Select, View) button is the back key too, and so is B where
             // nothing is being driven.
-            if (e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK ||
-                (e.cbutton.button == SDL_CONTROLLER_BUTTON_B && pad_b_is_back())) {
-                back_pad_button_ = e.cbutton.button;
+            if (button == SDL_CONTROLLER_BUTTON_BACK ||
+                (button == SDL_CONTROLLER_BUTTON_B && panel_up())) {
+                taken_pad_buttons_ |= 1u << button;
                 back_key();
+            } else if (focus_pad_button(button)) {
+                taken_pad_buttons_ |= 1u << button;
             }
             break;
+        }
         case SDL_CONTROLLERBUTTONUP:
-            if (e.cbutton.button == back_pad_button_)
-                back_pad_button_ = SDL_CONTROLLER_BUTTON_INVALID;
+            if (e.cbutton.button < SDL_CONTROLLER_BUTTON_MAX)
+                taken_pad_buttons_ &= ~(1u << e.cbutton.button);
             break;
         default:
             break;
@@ -383,10 +435,103 @@ void DesktopPlatform::back_key() {
     ui::press_back_key(engine_->scene(), width_, height_);
 }
 
-bool DesktopPlatform::pad_b_is_back() {
+bool DesktopPlatform::panel_up() {
     if (!engine_) return false;
     auto items = ui::layout_ui(engine_->scene(), width_, height_);
     return !ui::shown_panels(items, width_, height_).empty() || !ui::dialogs(items).empty();
+}
+
+bool DesktopPlatform::focus_key(SDL_Keycode sym, bool shift) {
+    int dx = 0, dy = 0;
+    switch (sym) {
+        case SDLK_UP:
+            dy = 1;
+            break;
+        case SDLK_DOWN:
+            dy = -1;
+            break;
+        case SDLK_LEFT:
+            dx = -1;
+            break;
+        case SDLK_RIGHT:
+            dx = 1;
+            break;
+        case SDLK_TAB:
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE:
+            break;
+        default:
+            return false;
+    }
+    if (!panel_up()) return false;
+    if (dx || dy) {
+        move_focus(dx, dy);
+    } else if (sym == SDLK_TAB) {
+        auto items = ui::layout_ui(engine_->scene(), width_, height_);
+        focus_.step(items, width_, height_, shift ? -1 : 1);
+    } else {
+        press_focus();
+    }
+    return true;
+}
+
+bool DesktopPlatform::focus_pad_button(int button) {
+    if (button != SDL_CONTROLLER_BUTTON_A || !panel_up()) return false;
+    press_focus();
+    return true;
+}
+
+void DesktopPlatform::poll_pad_navigation() {
+    using engine::NavDirection;
+    NavDirection held = NavDirection::none;
+    if (gamepad_ && window_focused_) {
+        auto down = [&](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(gamepad_, b) != 0;
+        };
+        held = down(SDL_CONTROLLER_BUTTON_DPAD_UP)      ? NavDirection::up
+               : down(SDL_CONTROLLER_BUTTON_DPAD_DOWN)  ? NavDirection::down
+               : down(SDL_CONTROLLER_BUTTON_DPAD_LEFT)  ? NavDirection::left
+               : down(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? NavDirection::right
+                                                        : NavDirection::none;
+        if (held == NavDirection::none)
+            held = engine::stick_direction(
+                SDL_GameControllerGetAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f,
+                SDL_GameControllerGetAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f);
+    }
+    const double now = engine_ ? engine_->real_time() : 0;
+    NavDirection move = pad_repeat_.step(held, now) ? held : NavDirection::none;
+    // Only while a panel is up (the stick steers the bus too): looked at only when it would move.
+    if (move == NavDirection::none || !panel_up()) return;
+    move_focus(move == NavDirection::left    ? -1
+               : move == NavDirection::right ? 1
+                                             : 0,
+               move == NavDirection::up     ? 1
+               : move == NavDirection::down ? -1
+                                            : 0);
+}
+
+void DesktopPlatform::move_focus(int dx, int dy) {
+    if (!engine_) return;
+    focus_.move(ui::layout_ui(engine_->scene(), width_, height_), width_, height_, dx, dy);
+}
+
+void DesktopPlatform::press_focus() {
+    if (!engine_) return;
+    auto items = ui::layout_ui(engine_->scene(), width_, height_);
+    if (!focus_.show(items, width_, height_)) return;  // the first press shows where it is
+    Object* o = focus_.target();
+    if (o->get_component<engine::TextEntry>()) {
+        focused_ = o;
+        SDL_StartTextInput();
+    } else {
+        ui::tap(engine_->scene(), *o, width_, height_);
+    }
+}
+
+void DesktopPlatform::release_keys() {
+    held_keys_.fill(false);
+    focus_keys_.fill(false);
 }
 
 void DesktopPlatform::open_a_gamepad() {
@@ -407,7 +552,8 @@ void DesktopPlatform::toggle_fullscreen() {
 void DesktopPlatform::late_frame() {
     if (!engine_) return;
     audio_->follow_volumes();
-    renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get());
+    renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get(),
+                    focus_.target());
     swap();
 }
 
@@ -420,7 +566,8 @@ void DesktopPlatform::swap() {
 
 std::string DesktopPlatform::screenshot(const std::string& path) {
     if (!engine_) return "the window is not attached to a game";
-    renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get());
+    renderer_->draw(engine_->scene(), width_, height_, pointer_.pressed(), focused_.get(),
+                    focus_.target());
     std::vector<std::uint8_t> pixels(static_cast<size_t>(width_) * height_ * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

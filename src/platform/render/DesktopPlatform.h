@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -17,6 +19,9 @@
 #include "Renderer.h"
 #include "platform/engine/Engine.h"
 #include "platform/input/Bindings.h"
+#include "platform/input/Navigation.h"
+#include "platform/input/TouchIds.h"
+#include "platform/ui/UiFocus.h"
 #include "platform/ui/UiInput.h"
 
 namespace render {
@@ -67,6 +72,8 @@ class DesktopPlatform : public engine::System {
     // Queues a mouse click at window pixels (x from the left, y from the top), delivered through
     // SDL's event queue exactly like a real one.
     void push_click(int x, int y);
+    // The element the keyboard's or gamepad's focus is on, highlighted; nullptr when none.
+    engine::Object* highlighted() const { return focus_.target(); }
     // The window itself (tests resize it as a player would).
     SDL_Window* window() const { return window_; }
     // Puts a text on the system clipboard; false when there is none.
@@ -78,9 +85,23 @@ class DesktopPlatform : public engine::System {
     void pointer_move(int id, float x, float y);
     void pointer_up(int id, float x, float y);
     void back_key();
-    // The gamepad's B: the back key while a panel or dialog is up, else (driving) a button of
-    // the binding table. Returns whether it went to the back key.
-    bool pad_b_is_back();
+    // Whether a panel or dialog is up: the gamepad's B is the back key then, and the arrows,
+    // Tab, Enter, Space, the D-pad, the stick and A move and press the focus. Else (driving) they
+    // keep their meanings from the binding table.
+    bool panel_up();
+    // A key or pad button that moves or presses the focus, while a panel is up: does it and
+    // returns true; false (doing nothing) while driving.
+    bool focus_key(SDL_Keycode sym, bool shift);
+    bool focus_pad_button(int button);
+    // The D-pad and the stick, read once a frame, move the focus while held (with a delay
+    // before they repeat).
+    void poll_pad_navigation();
+    void move_focus(int dx, int dy);
+    // A or Enter: presses what the focus is on as a tap at its centre would (a text entry
+    // starts typing), or shows the focus where it was hidden.
+    void press_focus();
+    // Lets go of every key (the window lost the focus: no key up will come).
+    void release_keys();
     void open_a_gamepad();
     // The driving keys and the first gamepad, by the binding table, into engine::DriveInput.
     void fill_drive_input();
@@ -97,8 +118,10 @@ class DesktopPlatform : public engine::System {
     engine::Engine* engine_ = nullptr;
     int width_ = 0, height_ = 0;  // drawable pixels
     bool close_requested_ = false;
-    ui::Pointer pointer_;     // the press and release rule for the mouse and first finger
-    engine::ObjRef focused_;  // the text entry being typed into
+    ui::Pointer pointer_;          // the press and release rule for the mouse and first finger
+    engine::ObjRef focused_;       // the text entry being typed into
+    ui::Focus focus_;              // the keyboard's and gamepad's highlighted element
+    double next_focus_check_ = 0;  // real time: while nothing is highlighted, when to look again
     bool mouse_down_ = false;
     // The touches of this frame's events, handed to the game once each (see input()).
     struct TouchAt {
@@ -108,10 +131,19 @@ class DesktopPlatform : public engine::System {
     std::vector<int> began_;       // went down this frame
     std::vector<TouchAt> moved_;   // where each moved touch is now
     std::vector<TouchAt> ending_;  // went down and up in the last frame: ends in the next
+    // The fingers' SDL ids to the game's touch ids (the mouse is 0).
+    engine::TouchIds finger_ids_{1};
+    // The keys held down, by scancode, from the key events (so a key let go while the window
+    // was away is not held for ever), and those pressed to move the focus: until they are let go
+    // they work no driving control.
+    std::array<bool, SDL_NUM_SCANCODES> held_keys_{};
+    std::array<bool, SDL_NUM_SCANCODES> focus_keys_{};
+    bool window_focused_ = true;  // in the background the keys and the pad drive nothing
     SDL_GameController* gamepad_ = nullptr;
-    // A gamepad button that was pressed as the back key: until it is let go it works no driving
-    // control (B is also the horn).
-    int back_pad_button_ = SDL_CONTROLLER_BUTTON_INVALID;
+    // Gamepad buttons (a bit each) pressed as the back key or to press the focus: until they are
+    // let go they work no driving control (B is also the horn, A the hand brake).
+    std::uint32_t taken_pad_buttons_ = 0;
+    engine::NavRepeat pad_repeat_;           // the D-pad's and the stick's moves of the focus
     engine::DriveInputReader drive_reader_;  // the binding table applied to the devices
     std::function<void(bool)> fullscreen_changed_;
 };

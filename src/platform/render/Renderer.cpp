@@ -942,7 +942,8 @@ Renderer::~Renderer() {
 }
 
 void Renderer::draw(const engine::Scene& scene, int width, int height,
-                    const engine::Object* pressed, const engine::Object* focused) {
+                    const engine::Object* pressed, const engine::Object* focused,
+                    const engine::Object* highlighted) {
     ++frame_;
     screen_w_ = width;
     screen_h_ = height;
@@ -955,6 +956,7 @@ void Renderer::draw(const engine::Scene& scene, int width, int height,
         if (hides_everything(items_[i], width, height)) first = i, covered = true;
     // The interface's pieces first: with the world's, they tell whether this frame is the last.
     collect_ui(width, height, pressed, focused, first);
+    add_highlight(highlighted);
     world_sig_ = 0;
     whole_frame_shown_ = false;
     if (covered) {
@@ -2169,6 +2171,35 @@ void Renderer::collect_ui(int width, int height, const engine::Object* pressed,
         sig.add(p.radius), sig.add(p.texture);
     }
     for (const Clip& c : clips_) sig.add(c.from), sig.add(c.on), sig.add(c.rect);
+    ui_sig_ = sig.value();
+}
+
+void Renderer::add_highlight(const engine::Object* highlighted) {
+    const UiItem* item = highlighted ? ui::item_of(items_, highlighted) : nullptr;
+    if (!item) return;
+    const Rect r = item->shown();
+    if (r.w <= 0 || r.h <= 0) return;
+    if (!clips_.empty() && clips_.back().on) clips_.push_back({pieces_.size(), false, {}});
+    const size_t from = pieces_.size();
+    // A bright band just outside the element with a thin dark edge round it, so it shows on
+    // light panels and on the dark world alike.
+    const float gap = std::max(1.0f, std::round(3 * item->scale));
+    const float band = std::max(2.0f, std::round(4 * item->scale));
+    const float edge = std::max(1.0f, std::round(1.5f * item->scale));
+    auto ring = [&](float out, float width, const Color& c) {
+        const Rect o{r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out};
+        draw_rect({o.x, o.y, o.w, width}, c, 0);
+        draw_rect({o.x, o.y + o.h - width, o.w, width}, c, 0);
+        draw_rect({o.x, o.y + width, width, o.h - 2 * width}, c, 0);
+        draw_rect({o.x + o.w - width, o.y + width, width, o.h - 2 * width}, c, 0);
+    };
+    ring(gap + band, band, Color{1.0f, 0.8f, 0.15f, 1});
+    ring(gap + band + edge, edge, Color{0.08f, 0.08f, 0.1f, 0.9f});
+    Signature sig;
+    sig.add(ui_sig_);
+    for (size_t i = from; i < pieces_.size(); ++i)
+        sig.add(pieces_[i].kind), sig.add(pieces_[i].whole), sig.add(pieces_[i].edges),
+            sig.add(pieces_[i].color);
     ui_sig_ = sig.value();
 }
 

@@ -68,9 +68,10 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     // Draws one frame into the current framebuffer of `width` x `height` pixels. `pressed` is the
-    // button held down under the pointer (drawn darker), `focused` the text entry being typed in.
+    // button held down under the pointer (drawn darker), `focused` the text entry being typed in,
+    // `highlighted` the element a keyboard or gamepad has the focus on (ringed).
     void draw(const engine::Scene& scene, int width, int height, const engine::Object* pressed,
-              const engine::Object* focused);
+              const engine::Object* focused, const engine::Object* highlighted = nullptr);
 
     // A piece of an interface element by its edges in pixels from the bottom-left.
     struct Edges {
@@ -128,6 +129,8 @@ class Renderer {
     void collect_ui(int width, int height, const engine::Object* pressed,
                     const engine::Object* focused, size_t first);
     void issue_ui();
+    // A ring round the highlighted element, over everything else of the interface.
+    void add_highlight(const engine::Object* highlighted);
     // A still picture kept for the frames after it: what it shows is told by its signature (a
     // hash of everything it was drawn from; 0 for what moves by itself, falling snow or
     // particles).

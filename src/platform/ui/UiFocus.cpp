@@ -1,0 +1,160 @@
+#include "UiFocus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/ui/Ui.h"
+
+namespace ui {
+
+using engine::Object;
+
+namespace {
+
+bool can_have_focus(const UiItem& item, const std::vector<UiItem>& items) {
+    Object* o = item.object;
+    if (!o->active_in_hierarchy()) return false;
+    auto* button = o->get_component<engine::Button>();
+    auto* entry = o->get_component<engine::TextEntry>();
+    bool usable_button = button && button->enabled() && button->pressable();
+    bool usable_entry = entry && entry->enabled();
+    if (!usable_button && !usable_entry) return false;
+    const Rect r = item.shown();
+    if (r.w <= 0 || r.h <= 0) return false;
+    const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+    return usable_button ? button_at(items, x, y) == o : text_entry_at(items, x, y) == o;
+}
+
+float centre_x(const UiItem& i) {
+    return i.shown().x + i.shown().w / 2;
+}
+float centre_y(const UiItem& i) {
+    return i.shown().y + i.shown().h / 2;
+}
+
+bool inside(const Object* o, const Object* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int width, int height) {
+    std::vector<const UiItem*> all;
+    for (const UiItem& item : items)
+        if (can_have_focus(item, items)) all.push_back(&item);
+    // The dialogs and panels from the top-most down (by drawing order): the first that holds
+    // any target is where the focus is.
+    std::vector<const UiItem*> scopes;
+    for (Object* o : shown_panels(items, width, height)) scopes.push_back(item_of(items, o));
+    for (Object* o : dialogs(items)) scopes.push_back(item_of(items, o));
+    std::sort(scopes.begin(), scopes.end(), std::greater<>());
+    std::vector<const UiItem*> out;
+    for (const UiItem* scope : scopes) {
+        for (const UiItem* t : all)
+            if (inside(t->object, scope->object)) out.push_back(t);
+        if (!out.empty()) break;
+    }
+    // Top to bottom; elements whose middles lie within half a height of each other form a row,
+    // read left to right.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UiItem* a, const UiItem* b) { return centre_y(*a) > centre_y(*b); });
+    std::vector<const UiItem*> sorted;
+    for (size_t i = 0; i < out.size();) {
+        size_t end = i + 1;
+        const float row_y = centre_y(*out[i]);
+        while (end < out.size()) {
+            float half = std::min(out[i]->shown().h, out[end]->shown().h) / 2;
+            if (row_y - centre_y(*out[end]) > half) break;
+            ++end;
+        }
+        std::stable_sort(
+            out.begin() + static_cast<long>(i), out.begin() + static_cast<long>(end),
+            [](const UiItem* a, const UiItem* b) { return centre_x(*a) < centre_x(*b); });
+        sorted.insert(sorted.end(), out.begin() + static_cast<long>(i),
+                      out.begin() + static_cast<long>(end));
+        i = end;
+    }
+    return sorted;
+}
+
+Object* first_focus(const std::vector<UiItem>& items, int width, int height) {
+    // A button before a text entry (a gamepad cannot type); the targets are in reading order.
+    auto targets = focus_targets(items, width, height);
+    for (const UiItem* t : targets)
+        if (t->object->get_component<engine::Button>()) return t->object;
+    return targets.empty() ? nullptr : targets.front()->object;
+}
+
+Object* focus_toward(const std::vector<UiItem>& items, int width, int height, const Object* from,
+                     int dx, int dy) {
+    auto targets = focus_targets(items, width, height);
+    const UiItem* start = item_of(items, from);
+    if (!start) return const_cast<Object*>(from);
+    const Rect a = start->shown();
+    const Object* best = from;
+    float best_score = std::numeric_limits<float>::infinity();
+    for (const UiItem* t : targets) {
+        if (t->object == from) continue;
+        const Rect b = t->shown();
+        // How far it lies that way (centre to centre must go that way at all), the gap between
+        // the edges, and how far off the line it is (0 while the two overlap across it).
+        float ahead = dx ? (centre_x(*t) - centre_x(*start)) * static_cast<float>(dx)
+                         : (centre_y(*t) - centre_y(*start)) * static_cast<float>(dy);
+        if (ahead < 1) continue;
+        float gap = dx > 0   ? b.x - (a.x + a.w)
+                    : dx < 0 ? a.x - (b.x + b.w)
+                    : dy > 0 ? b.y - (a.y + a.h)
+                             : a.y - (b.y + b.h);
+        gap = std::max(0.0f, gap);
+        float off = dx ? std::max({0.0f, b.y - (a.y + a.h), a.y - (b.y + b.h)})
+                       : std::max({0.0f, b.x - (a.x + a.w), a.x - (b.x + b.w)});
+        float drift = dx ? std::fabs(centre_y(*t) - centre_y(*start))
+                         : std::fabs(centre_x(*t) - centre_x(*start));
+        float score = gap + 2 * off + 0.1f * drift;
+        if (score < best_score) best_score = score, best = t->object;
+    }
+    return const_cast<Object*>(best);
+}
+
+Object* focus_next(const std::vector<UiItem>& items, int width, int height, const Object* from,
+                   int step) {
+    auto targets = focus_targets(items, width, height);
+    if (targets.empty()) return nullptr;
+    const auto n = static_cast<long>(targets.size());
+    long at = -1;
+    for (long i = 0; i < n; ++i)
+        if (targets[static_cast<size_t>(i)]->object == from) at = i;
+    long next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
+    return targets[static_cast<size_t>(next)]->object;
+}
+
+bool Focus::show(const std::vector<UiItem>& items, int width, int height) {
+    const bool was_on = target() != nullptr;
+    shown_ = true;
+    refresh(items, width, height);
+    return was_on && target() != nullptr;
+}
+
+void Focus::move(const std::vector<UiItem>& items, int width, int height, int dx, int dy) {
+    if (!show(items, width, height)) return;
+    target_ = focus_toward(items, width, height, target_.get(), dx, dy);
+}
+
+void Focus::step(const std::vector<UiItem>& items, int width, int height, int step) {
+    if (!show(items, width, height)) return;
+    target_ = focus_next(items, width, height, target_.get(), step);
+}
+
+void Focus::refresh(const std::vector<UiItem>& items, int width, int height) {
+    if (!shown_) return;
+    auto targets = focus_targets(items, width, height);
+    for (const UiItem* t : targets)
+        if (t->object == target_.get()) return;
+    target_ = first_focus(items, width, height);
+}
+
+}  // namespace ui
