@@ -306,7 +306,7 @@ TEST_F(Physics, SameInputsGiveTheSamePositionsToTheLastBit) {
 }
 
 // Sweeps and wheel rays remember the static colliders near them: one that moves, comes or
-// goes is seen at once.
+// goes is seen at once, and so is a body that comes under the wheels.
 TEST_F(Physics, SweepsAndWheelsSeeStaticCollidersMoveComeAndGo) {
     auto wall = [](const std::string& name, float x, bool active) {
         return json{{"name", name},
@@ -314,7 +314,12 @@ TEST_F(Physics, SweepsAndWheelsSeeStaticCollidersMoveComeAndGo) {
                     {"active", active},
                     {"components", {{{"class", "BoxCollider"}, {"size", {1, 4, 10}}}}}};
     };
-    flat({wall("Wall", 5, true), wall("Later", 8, false)});
+    json deck = {{"name", "Deck"},
+                 {"position", {0, 0, 300}},
+                 {"components",
+                  {{{"class", "Rigidbody"}, {"is_kinematic", true}, {"use_gravity", false}},
+                   {{"class", "BoxCollider"}, {"size", {40, 1, 40}}, {"center", {0, -0.5, 0}}}}}};
+    flat({wall("Wall", 5, true), wall("Later", 8, false), deck});
     PhysicsWorld& world = *PhysicsWorld::find(*eng_);
     Object* moving = find("/Wall");
     moving->set_position({5, 0, 200});  // far from the sweep: out of what it remembers
@@ -333,10 +338,16 @@ TEST_F(Physics, SweepsAndWheelsSeeStaticCollidersMoveComeAndGo) {
     find("/Later")->set_active(false);
     EXPECT_EQ(world.sweep_static(from, to, 0.5f), 1);
 
-    // The ground drops away under a resting bus: its wheels find nothing and it falls.
+    // A deck (a body, far off until then) comes under the wheels of a resting bus: they stand
+    // on it at once. Then the deck goes and the ground drops away: they find nothing and the
+    // bus falls.
     Object* bus = eng_->instantiate(TemplateRef{"proving_bus"}, {0, 0, 40}, Quat{});
     run(2);
     float resting = bus->position().y;
+    find("/Deck")->set_position({0, 0.3f, 40});
+    run(1);
+    EXPECT_NEAR(bus->position().y, resting + 0.3f, 0.05f);
+    find("/Deck")->set_position({0, 0, 300});
     find("/Ground")->set_position({0, -20, 0});
     run(1);
     EXPECT_LT(bus->position().y, resting - 2);

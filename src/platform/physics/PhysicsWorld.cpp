@@ -132,6 +132,9 @@ struct ExactBoxRay : btBroadphaseRayCallback {
                     btCollisionWorld::LocalRayResult r(
                         o, nullptr, o->getWorldTransform().getBasis() * normal, fraction);
                     result_.addSingleResult(r, true);
+                    box = o;
+                    box_fraction = fraction;
+                    box_normal = normal;
                 }
                 return true;
             }
@@ -140,6 +143,11 @@ struct ExactBoxRay : btBroadphaseRayCallback {
                                         o->getWorldTransform(), result_);
         return true;
     }
+
+    // The latest box hit exactly, where and on which face (in the box's axes).
+    const btCollisionObject* box = nullptr;
+    btScalar box_fraction = 1;
+    btVector3 box_normal{0, 0, 0};
 
     btVector3 from_, to_;
     btTransform from_pose_, to_pose_;
@@ -172,6 +180,8 @@ struct QueryState {
     std::uint64_t statics_version = 0;
     // The collision objects of the bodies, in the order they were made.
     std::vector<btCollisionObject*> bodies;
+    // Goes up at every step; the bodies' boxes in the tree stay put while the wheels look.
+    std::uint64_t steps = 0;
 };
 
 // The static colliders near a place, for many short queries there in a row (the wheels' rays
@@ -248,15 +258,15 @@ class GroundRaycaster : public btVehicleRaycaster {
         btVector3 lo = from, hi = from;
         lo.setMin(to);
         hi.setMax(to);
+        const Shortlist& near = shortlist(lo, hi);
         const btVector3 none(0, 0, 0);
         bool more = true;
-        for (btCollisionObject* o :
-             statics_.around(*world_.getBroadphase(), lo, hi, state_.statics_version))
+        for (btCollisionObject* o : near.statics)
             if (ray_meets_leaf(o->getBroadphaseHandle(), from, ray, none, none) &&
                 !(more = ray.process(o->getBroadphaseHandle())))
                 break;
         if (more)
-            for (btCollisionObject* o : state_.bodies)
+            for (btCollisionObject* o : near.bodies)
                 if (ray_meets_leaf(o->getBroadphaseHandle(), from, ray, none, none) &&
                     !ray.process(o->getBroadphaseHandle()))
                     break;
@@ -264,27 +274,69 @@ class GroundRaycaster : public btVehicleRaycaster {
         result.m_hitPointInWorld = cb.m_hitPointWorld;
         result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
         result.m_distFraction = cb.m_closestHitFraction;
-        // A box's hit, exactly as the wheels read it.
-        const btCollisionShape* shape = cb.m_collisionObject->getCollisionShape();
-        btScalar fraction = 1;
-        btVector3 normal;
-        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-            ray_into_box(static_cast<const btBoxShape&>(*shape),
-                         cb.m_collisionObject->getWorldTransform(), from, to, fraction,
-                         normal) == BoxHit::hit) {
-            result.m_distFraction = fraction;
-            result.m_hitPointInWorld = from + (to - from) * fraction;
+        // A box's hit, exactly as the wheels read it (a box hit from inside has Bullet's).
+        if (cb.m_collisionObject == ray.box) {
+            result.m_distFraction = ray.box_fraction;
+            result.m_hitPointInWorld = from + (to - from) * ray.box_fraction;
             result.m_hitNormalInWorld =
-                cb.m_collisionObject->getWorldTransform().getBasis() * normal;
+                cb.m_collisionObject->getWorldTransform().getBasis() * ray.box_normal;
         }
         return const_cast<btCollisionObject*>(cb.m_collisionObject);
     }
 
   private:
+    // The candidates of the wheels' rays: the static colliders and the bodies whose boxes in the
+    // tree reach into a region around the wheels, in the order of the full lists (so the nearest
+    // hit is the one the full lists give, ties included). A box left out is at least kSlack
+    // away from every ray inside the region, far beyond any rounding of the ray's box test. The
+    // statics are picked again when a ray reaches out of the region or a static collider comes,
+    // goes or moves, the bodies at every step.
+    struct Shortlist {
+        btVector3 min{0, 0, 0}, max{0, 0, 0};
+        std::uint64_t statics_version = ~0ull;
+        std::uint64_t step = ~0ull;
+        std::vector<btCollisionObject*> statics, bodies;
+    };
+    static constexpr btScalar kReach = 10;  // metres around the ray that picks: a whole bus
+    static constexpr btScalar kSlack = 1;
+
+    static bool leaf_reaches(const btCollisionObject* o, const btVector3& lo, const btVector3& hi) {
+        const btDbvtNode* leaf = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle())->leaf;
+        return TestAabbAgainstAabb2(leaf->volume.Mins(), leaf->volume.Maxs(), lo, hi);
+    }
+
+    const Shortlist& shortlist(const btVector3& lo, const btVector3& hi) {
+        Shortlist& n = near_;
+        bool region_moved = !box_inside(lo, hi, n.min, n.max);
+        if (region_moved || n.statics_version != state_.statics_version) {
+            if (region_moved) {
+                const btVector3 reach(kReach, kReach, kReach);
+                n.min = lo - reach;
+                n.max = hi + reach;
+            }
+            n.statics_version = state_.statics_version;
+            const btVector3 slack(kSlack, kSlack, kSlack);
+            n.statics.clear();
+            for (btCollisionObject* o :
+                 statics_.around(*world_.getBroadphase(), n.min, n.max, state_.statics_version))
+                if (leaf_reaches(o, n.min - slack, n.max + slack)) n.statics.push_back(o);
+            n.step = ~0ull;
+        }
+        if (n.step != state_.steps) {
+            n.step = state_.steps;
+            const btVector3 slack(kSlack, kSlack, kSlack);
+            n.bodies.clear();
+            for (btCollisionObject* o : state_.bodies)
+                if (leaf_reaches(o, n.min - slack, n.max + slack)) n.bodies.push_back(o);
+        }
+        return n;
+    }
+
     btCollisionWorld& world_;
     const QueryState& state_;
     const btCollisionObject& self_;
     StaticsNearby statics_{24};  // searched again every few seconds of driving
+    Shortlist near_;
 };
 
 }  // namespace
@@ -1122,6 +1174,7 @@ void PhysicsWorld::physics_step(float dt) {
     sync_in(dt);
     in_step_ = true;
     bullet_->dispatcher.overlaps.clear();
+    ++bullet_->queries.steps;
     bullet_->world.stepSimulation(dt, 0, dt);
     sync_out();
     report();
