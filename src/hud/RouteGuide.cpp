@@ -47,49 +47,6 @@ engine::Vec3 way_to(const engine::Object& bus, const engine::Object& stop,
     return stop.position();
 }
 
-// Everything but the marker's anchors that decides where keeping it clear moves it: the
-// screen, the marker's size, the places of the panel and its ancestors, and the boxes beside
-// it on the panel.
-void describe_surroundings(const engine::Object& mark, const engine::Object& panel, int w, int h,
-                           std::vector<float>& out) {
-    out.clear();
-    out.push_back(static_cast<float>(w));
-    out.push_back(static_cast<float>(h));
-    auto add = [&out](const engine::Object& o) {
-        out.push_back(o.active_in_hierarchy() ? 1.0f : 0.0f);
-        const engine::Vec3& p = o.local_position();
-        const engine::Vec3& s = o.local_scale();
-        out.insert(out.end(), {p.x, p.y, s.x, s.y});
-        if (auto* r = o.get_component<engine::UiRect>(); r && r->enabled())
-            out.insert(out.end(),
-                       {r->anchor_min.x, r->anchor_min.y, r->anchor_max.x, r->anchor_max.y,
-                        r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
-        else
-            out.push_back(-1);
-    };
-    for (const engine::Object* o = &panel; o; o = o->parent()) add(*o);
-    for (const auto& child : panel.children()) {
-        if (child.get() == &mark) {
-            const engine::Vec3& p = mark.local_position();
-            const engine::Vec3& s = mark.local_scale();
-            out.insert(out.end(), {p.x, p.y, s.x, s.y});
-            if (auto* r = mark.get_component<engine::UiRect>())
-                out.insert(out.end(),
-                           {r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
-            continue;
-        }
-        add(*child);
-    }
-    // A dialog on show leaves the panel out of the layout.
-    if (const engine::Scene* scene = mark.scene()) {
-        out.push_back(static_cast<float>(scene->shape_version() & 0xffffff));
-        for (const engine::Object* o : scene->objects_with<engine::Modal>()) {
-            auto* m = o->get_component<engine::Modal>();
-            out.push_back(o->active_in_hierarchy() && m && m->enabled() ? 1.0f : 0.0f);
-        }
-    }
-}
-
 // Whether two rectangles share more than an edge.
 bool overlap(const ui::Rect& a, const ui::Rect& b) {
     return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
@@ -267,6 +224,79 @@ void RouteGuide::place_marker() {
     }
 }
 
+// Everything but the marker's anchors that decides where keeping it clear moves it: the
+// screen, the marker's size, the places of the panel and its ancestors (the canvas's reference
+// size too), the boxes beside it on the panel and the dialogs on show. `alone` tells whether
+// none of them gives way to panels or dialogs shown elsewhere: then nothing outside them moves
+// them or takes them out of the layout. What to read is found again only when the scene's shape
+// changes (objects placed, moved to another parent or destroyed, components added or destroyed).
+void RouteGuide::describe_surroundings(const engine::Object& mark, const engine::Object& panel,
+                                       int w, int h, std::vector<float>& out, bool& alone) {
+    const engine::Scene* scene = mark.scene();
+    const unsigned long long shape = scene ? scene->shape_version() : 0;
+    if (watched_.empty() || watched_scene_ != scene || watched_shape_ != shape ||
+        watched_.front().object != &panel || watched_mark_ != &mark) {
+        watched_.clear();
+        auto watch = [this](const engine::Object& o, bool is_mark) {
+            watched_.push_back({&o, o.get_component<engine::UiRect>(),
+                                o.get_component<engine::HideUnderPanels>(),
+                                o.get_component<engine::HideUnderDialogs>(),
+                                is_mark ? nullptr : o.get_component<engine::Canvas>(), is_mark});
+        };
+        for (const engine::Object* o = &panel; o; o = o->parent()) watch(*o, false);
+        chain_length_ = watched_.size();
+        for (const auto& child : panel.children()) watch(*child, child.get() == &mark);
+        watched_modals_.clear();
+        if (scene)
+            for (const engine::Object* o : scene->objects_with<engine::Modal>())
+                watched_modals_.push_back({o, o->get_component<engine::Modal>()});
+        watched_scene_ = scene;
+        watched_shape_ = shape;
+        watched_mark_ = &mark;
+    }
+    out.clear();
+    out.push_back(static_cast<float>(w));
+    out.push_back(static_cast<float>(h));
+    alone = true;
+    for (size_t i = 0; i < watched_.size(); ++i) {
+        const Watched& it = watched_[i];
+        const engine::Object& o = *it.object;
+        const engine::Vec3& p = o.local_position();
+        const engine::Vec3& s = o.local_scale();
+        if (it.is_mark) {
+            out.insert(out.end(), {p.x, p.y, s.x, s.y});
+            if (const engine::UiRect* r = it.rect)
+                out.insert(out.end(),
+                           {r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
+        } else {
+            out.push_back(o.active_in_hierarchy() ? 1.0f : 0.0f);
+            out.insert(out.end(), {p.x, p.y, s.x, s.y});
+            if (const engine::UiRect* r = it.rect; r && r->enabled())
+                out.insert(out.end(),
+                           {r->anchor_min.x, r->anchor_min.y, r->anchor_max.x, r->anchor_max.y,
+                            r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
+            else
+                out.push_back(-1);
+        }
+        const bool panels = it.hides_under_panels && it.hides_under_panels->enabled();
+        const bool dialogs = it.hides_under_dialogs && it.hides_under_dialogs->enabled();
+        out.push_back((panels ? 1.0f : 0.0f) + (dialogs ? 2.0f : 0.0f));
+        if (panels || dialogs) alone = false;
+        if (i < chain_length_) {
+            if (const engine::Canvas* c = it.canvas; c && c->enabled())
+                out.insert(out.end(), {c->reference_width, c->reference_height});
+            else
+                out.push_back(-1);
+        }
+    }
+    // A dialog on show leaves the panel out of the layout.
+    if (scene) {
+        out.push_back(static_cast<float>(shape & 0xffffff));
+        for (const auto& [o, m] : watched_modals_)
+            out.push_back(o->active_in_hierarchy() && m && m->enabled() ? 1.0f : 0.0f);
+    }
+}
+
 void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
                                    const engine::Vec3& at) {
     rect.anchor_min = at;
@@ -281,14 +311,19 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
     }
     // Laying the whole interface out is the costly part: while the marker stays within a pixel
     // of where it was last kept clear and nothing around it changed, it keeps the same shift.
-    describe_surroundings(mark, *panel, w, h, surroundings_);
-    if (cleared_ && surroundings_ == cleared_surroundings_ &&
-        std::fabs(at.x - cleared_at_.x) * static_cast<float>(w) < 1 &&
+    bool alone = false;
+    describe_surroundings(mark, *panel, w, h, surroundings_, alone);
+    const bool same_surroundings = cleared_ && surroundings_ == cleared_surroundings_;
+    if (same_surroundings && std::fabs(at.x - cleared_at_.x) * static_cast<float>(w) < 1 &&
         std::fabs(at.y - cleared_at_.y) * static_cast<float>(h) < 1) {
         rect.anchor_min = at + cleared_shift_;
         rect.anchor_max = at + cleared_shift_;
         return;
     }
+    // Moved, with nothing around it changed: the boxes lie where the last layout put them, and
+    // only the marker is laid out again (unless its boxes give way to panels elsewhere, which
+    // only a whole layout tells).
+    const bool only_marker = same_surroundings && alone;
     cleared_ = true;
     cleared_at_ = at;
     cleared_shift_ = {};
@@ -296,7 +331,7 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
     // A few passes: moved off one box, the marker may land on its neighbour. Only the marker
     // moves between them.
     for (int pass = 0; pass < 4; ++pass) {
-        if (pass == 0 || !ui::lay_out_again(items_, mark))
+        if ((pass == 0 && !only_marker) || !ui::lay_out_again(items_, mark))
             items_ = ui::layout_ui(engine::engine().scene(), w, h);
         const ui::UiItem* m = ui::item_of(items_, &mark);
         const ui::UiItem* p = ui::item_of(items_, panel);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -56,6 +57,8 @@ class RouteGuide : public engine::Component {
     // Moves the marker off the driving panel's boxes, labels and buttons (the passengers aboard,
     // the countdown, pause), the shortest way that keeps it on the panel.
     void keep_marker_clear(engine::Object& mark, engine::UiRect& rect, const engine::Vec3& at);
+    void describe_surroundings(const engine::Object& mark, const engine::Object& panel, int w,
+                               int h, std::vector<float>& out, bool& alone);
     void show_speed();
     void show_countdown();
     void say(std::string text);
@@ -68,6 +71,22 @@ class RouteGuide : public engine::Component {
     engine::Vec3 cleared_at_;
     engine::Vec3 cleared_shift_;
     bool cleared_ = false;
+    // What the surroundings are read from: the panel and its ancestors, then the panel's
+    // children (the marker among them), with the components read off each; and the dialogs.
+    struct Watched {
+        const engine::Object* object;
+        const engine::UiRect* rect;
+        const engine::HideUnderPanels* hides_under_panels;
+        const engine::HideUnderDialogs* hides_under_dialogs;
+        const engine::Canvas* canvas;
+        bool is_mark;
+    };
+    std::vector<Watched> watched_;
+    size_t chain_length_ = 0;
+    std::vector<std::pair<const engine::Object*, const engine::Modal*>> watched_modals_;
+    const engine::Scene* watched_scene_ = nullptr;
+    unsigned long long watched_shape_ = 0;
+    const engine::Object* watched_mark_ = nullptr;
     float time_font_size_ = 0;
     engine::Color time_colour_;
 };

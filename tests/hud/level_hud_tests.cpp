@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -156,6 +158,66 @@ TEST_F(LevelHudLayout, EveryBoxIsOnTheScreenAndClearOfTheOthers) {
             }
         }
     }
+}
+
+// The guide's marker, kept clear of the panel's boxes while the bus drives, lands each frame
+// where it would if the whole interface were laid out afresh that frame (within the pixel it may
+// move before its shift off the boxes is worked out again), and clear of them. The reference run
+// makes every frame count as a change of the scene's shape (a component added far from the
+// interface), which has the guide lay everything out again. On the way the box it keeps off
+// changes size: small from the start, it grows back to its size while the marker is beside it.
+TEST_F(LevelHudLayout, TheMarkerLandsWhereAFreshLayoutPutsIt) {
+    struct Frame {
+        engine::Vec3 place;
+        float overlap;  // px: how far the marker reaches into a box beside it, as laid out afresh
+    };
+    auto drive = [&](bool fresh_each_frame) {
+        std::vector<Frame> frames;
+        start(0);
+        for (const char* line : {"pref set mode int 1", "pref set level_no int 1", "scene career"})
+            run(line);
+        const engine::Scene& scene = game_->engine().scene();
+        engine::Object* aboard = scene.find("/UI/ingame_panel/Aboard");
+        if (!aboard) return frames;
+        aboard->set_local_scale({0.2f, 0.2f, 1});
+        for (const char* line : {"run 1", "press /Start/StartPanel/play", "run 1",
+                                 "autopilot to /career_level_1/Stop_0"})
+            run(line);
+        engine::Object* mark = scene.find("/UI/ingame_panel/Marker");
+        engine::Object* far = scene.find("/career_level_1/Stop_0");
+        if (!mark || !far || !mark->get_component<engine::UiRect>()) return frames;
+        for (int frame = 0; frame < 900; ++frame) {
+            if (frame == 720) aboard->set_local_scale({1, 1, 1});
+            if (fresh_each_frame) far->add_component<engine::HideUnderDialogs>();
+            run("frames 1");
+            const auto items = ui::layout_ui(scene, ui::kScriptWidth, ui::kScriptHeight);
+            const ui::UiItem* m = ui::item_of(items, mark);
+            float overlap = 0;
+            for (const ui::UiItem& it : items)
+                if (m && it.object != mark && it.object->parent() == mark->parent()) {
+                    const float w = std::min(m->rect.x + m->rect.w, it.rect.x + it.rect.w) -
+                                    std::max(m->rect.x, it.rect.x);
+                    const float h = std::min(m->rect.y + m->rect.h, it.rect.y + it.rect.h) -
+                                    std::max(m->rect.y, it.rect.y);
+                    if (w > 0 && h > 0) overlap = std::max(overlap, std::min(w, h));
+                }
+            frames.push_back({mark->get_component<engine::UiRect>()->anchor_min, overlap});
+        }
+        return frames;
+    };
+    const std::vector<Frame> kept = drive(false);
+    const std::vector<Frame> fresh = drive(true);
+    ASSERT_EQ(kept.size(), 900u);
+    ASSERT_EQ(fresh.size(), kept.size());
+    int moves = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const engine::Vec3 a = kept[i].place, b = fresh[i].place;
+        EXPECT_LE(std::fabs(a.x - b.x) * ui::kScriptWidth, 1.001f) << "frame " << i;
+        EXPECT_LE(std::fabs(a.y - b.y) * ui::kScriptHeight, 1.001f) << "frame " << i;
+        EXPECT_LE(kept[i].overlap, 1.001f) << "frame " << i;
+        if (i > 0 && (a.x != kept[i - 1].place.x || a.y != kept[i - 1].place.y)) ++moves;
+    }
+    EXPECT_GT(moves, 300);  // the marker went along with the bus
 }
 
 TEST_F(LevelHudLayout, ThePausePanelsButtonsStandApart) {
