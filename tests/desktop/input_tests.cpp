@@ -7,9 +7,11 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -745,6 +747,12 @@ struct FocusWalk {
     std::vector<std::pair<DesktopInputFocus::Move, std::string>> steps;
 };
 
+std::vector<std::string> with(std::vector<std::string> lines,
+                              const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+}
+
 std::vector<FocusWalk> focus_walks() {
     using M = DesktopInputFocus::Move;
     return {
@@ -775,16 +783,21 @@ std::vector<FocusWalk> focus_walks() {
           {M::press, "expect panels none"},
           {M::down, "none"}}},  // driving: no panel, no highlight
         {"pause panel",
-         [] {
-             auto lines = kCareer;
-             lines.push_back("press /UI/ingame_panel/pause");
-             return lines;
-         }(),
+         with(kCareer, {"press /UI/ingame_panel/pause"}),
          {{M::down, "/UI/pause_panel/resume"},
           {M::down, "/UI/pause_panel/restart"},
           {M::up, "/UI/pause_panel/resume"},
           {M::press, "expect panels none"},
           {M::up, "none"}}},
+        // The share and revive tabs beside a result panel come after its own buttons.
+        {"success panel",
+         with(kCareer, {"call ingameguiPickUp Win_game", "frames 2"}),
+         {{M::down, "/UI/level_success/next"}, {M::press, "expect pref level_no 2"}}},
+        {"failure panel",
+         with(kCareer, {"call ingameguiPickUp fail_game", "frames 2"}),
+         {{M::right, "/UI/fail_panel/restart"},
+          {M::down, "/UI/fail_panel/home"},
+          {M::press, "run 5 until scene menu"}}},
     };
 }
 
@@ -799,7 +812,7 @@ TEST_F(DesktopInputFocus, KeysAndTheDPadMoveTheHighlightAndPressWhatItIsOn) {
             for (const auto& [m, then] : w.steps) {
                 SCOPED_TRACE(step++);
                 move(m, by);
-                if (then.rfind("expect", 0) == 0) {
+                if (then.rfind("expect", 0) == 0 || then.rfind("run", 0) == 0) {
                     script({"run 1.5", then});
                 } else {
                     EXPECT_EQ(highlighted(), then);
@@ -885,6 +898,73 @@ TEST_F(DesktopInputFocus, AHeldStickRepeatsAfterADelay) {
     pad_axis(SDL_CONTROLLER_AXIS_LEFTY, 0);
     script({"run 1"});
     EXPECT_EQ(highlighted(), "/Canvas/main_panel/settings");
+}
+
+// A player with only a gamepad gets from the first screen of a fresh save into a level and
+// drives it: the D-pad takes the highlight to each button on the way and A presses it.
+TEST_F(DesktopInputFocus, AGamepadAloneGoesFromTheFirstScreenToDriving) {
+    plug_gamepad();
+    // Presses the D-pad along the shortest way to a button that the moves of the focus give,
+    // checking the highlight after each press.
+    auto reach = [&](const std::string& path) {
+        if (highlighted() == "none") move(Move::down, By::dpad);  // shows where it starts
+        auto items = ui::layout_ui(scene(), kWidth, kHeight);
+        const Object* goal = scene().find(path);
+        struct Step {
+            const Object* from;
+            Move move;
+        };
+        std::map<const Object*, Step> came;
+        std::vector<const Object*> queue{platform_->highlighted()};
+        came[queue[0]] = {nullptr, Move::press};
+        const std::pair<Move, SDL_Point> ways[] = {{Move::up, {0, 1}},
+                                                   {Move::down, {0, -1}},
+                                                   {Move::left, {-1, 0}},
+                                                   {Move::right, {1, 0}}};
+        for (size_t i = 0; i < queue.size() && !came.count(goal); ++i)
+            for (auto [m, d] : ways) {
+                const Object* next = ui::focus_toward(items, kWidth, kHeight, queue[i], d.x, d.y);
+                if (next && !came.count(next)) came[next] = {queue[i], m}, queue.push_back(next);
+            }
+        ASSERT_TRUE(came.count(goal)) << "no way to " << path << " from " << highlighted();
+        std::vector<std::pair<Move, const Object*>> way;
+        for (const Object* o = goal; came[o].from; o = came[o].from)
+            way.insert(way.begin(), {came[o].move, o});
+        for (auto [m, o] : way) {
+            move(m, By::dpad);
+            ASSERT_EQ(highlighted(), o->path());
+        }
+    };
+    auto press = [&](const std::string& path, const std::string& then) {
+        reach(path);
+        if (HasFatalFailure()) return;
+        move(Move::press, By::dpad);
+        script({"run 1.5", then});
+    };
+    script({"scene 0", "frames 1"});
+    press("/Canvas/gdpr_panel/agree", "run 6 until scene menu");
+    if (HasFatalFailure()) return;
+    script({"run 1"});
+    press("/Canvas/UserNamePanel/later", "expect panels /Canvas/main_panel");
+    if (HasFatalFailure()) return;
+    press("/Canvas/main_panel/play", "expect panels /Canvas/weapon_panel");
+    if (HasFatalFailure()) return;
+    press("/Canvas/weapon_panel/next", "expect panels /Canvas/mode_Panel");
+    if (HasFatalFailure()) return;
+    press("/Canvas/mode_Panel/modes/mode_1/unselected", "expect panels /Canvas/level_panel");
+    if (HasFatalFailure()) return;
+    press("/Canvas/level_panel/page_1/level_1/open",
+          "expect shown /Canvas/level_panel/playBtn true");
+    if (HasFatalFailure()) return;
+    press("/Canvas/level_panel/playBtn", "run 10 until scene career");
+    if (HasFatalFailure()) return;
+    script({"run 2"});
+    press("/Start/StartPanel/play", "expect panels none");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(highlighted(), "none");
+    pad_axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1);
+    script({"run 3"});
+    EXPECT_GT(bus().speed_kmh, 10);
 }
 
 std::string read_file(const std::filesystem::path& p) {

@@ -42,7 +42,11 @@ bool inside(const Object* o, const Object* root) {
 
 }  // namespace
 
-std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int width, int height) {
+namespace {
+
+// The targets in reading order, and the dialog or panel they are on (nullptr when none).
+std::vector<const UiItem*> scoped_targets(const std::vector<UiItem>& items, int width, int height,
+                                          const UiItem** on) {
     std::vector<const UiItem*> all;
     for (const UiItem& item : items)
         if (can_have_focus(item, items)) all.push_back(&item);
@@ -53,10 +57,14 @@ std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int w
     for (Object* o : dialogs(items)) scopes.push_back(item_of(items, o));
     std::sort(scopes.begin(), scopes.end(), std::greater<>());
     std::vector<const UiItem*> out;
+    *on = nullptr;
     for (const UiItem* scope : scopes) {
         for (const UiItem* t : all)
             if (inside(t->object, scope->object)) out.push_back(t);
-        if (!out.empty()) break;
+        if (!out.empty()) {
+            *on = scope;
+            break;
+        }
     }
     // Top to bottom; elements whose middles lie within half a height of each other form a row,
     // read left to right.
@@ -81,12 +89,28 @@ std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int w
     return sorted;
 }
 
+}  // namespace
+
+std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int width, int height) {
+    const UiItem* on = nullptr;
+    return scoped_targets(items, width, height, &on);
+}
+
 Object* first_focus(const std::vector<UiItem>& items, int width, int height) {
-    // A button before a text entry (a gamepad cannot type); the targets are in reading order.
-    auto targets = focus_targets(items, width, height);
-    for (const UiItem* t : targets)
-        if (t->object->get_component<engine::Button>()) return t->object;
-    return targets.empty() ? nullptr : targets.front()->object;
+    const UiItem* on = nullptr;
+    auto targets = scoped_targets(items, width, height, &on);
+    // The first in reading order, those inside the panel's own rectangle before those set
+    // beside it (a result panel's share and revive tabs, a promotion strip), and a button
+    // before a text entry (a gamepad cannot type).
+    auto rank = [on](const UiItem* t) {
+        bool within = on && on->rect.contains(centre_x(*t), centre_y(*t));
+        bool button = t->object->get_component<engine::Button>() != nullptr;
+        return (within ? 0 : 2) + (button ? 0 : 1);
+    };
+    auto best =
+        std::min_element(targets.begin(), targets.end(),
+                         [&](const UiItem* a, const UiItem* b) { return rank(a) < rank(b); });
+    return best == targets.end() ? nullptr : (*best)->object;
 }
 
 Object* focus_toward(const std::vector<UiItem>& items, int width, int height, const Object* from,

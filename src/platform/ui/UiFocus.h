@@ -7,8 +7,9 @@
 // under a dialog or another panel. While no panel or dialog is up (the bus is being driven)
 // there is no focus: the keys and the gamepad drive.
 //
-// Where it starts on a screen: on its first button in reading order (a text entry only where
-// there is no button): the menu's Play, the pause panel's Resume.
+// Where it starts on a screen: on the first button in reading order inside the dialog's or
+// panel's own rectangle (before those set beside it, then text entries): the menu's Play, the
+// pause panel's Resume, a result panel's Next or Restart.
 
 #include <vector>
 
