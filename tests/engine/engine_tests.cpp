@@ -456,6 +456,21 @@ TEST_F(EngineTest, DeepScaledTurnedChainPlacesPointsAsItsSteps) {
     check("the leaf moved up the chain");
 }
 
+// A kept lookup finds a component added after it first looked, and keeps the first one found.
+TEST_F(EngineTest, KeptComponentLookupSeesComponentsAddedLater) {
+    make(json::array());
+    Object* o = eng_->create_object("o");
+    FrameHook* self = o->add_component<FrameHook>();
+    KeptComponent<Probe> kept;
+    EXPECT_EQ(kept.of(*self), nullptr);
+    EXPECT_EQ(kept.of(*self), nullptr);
+    Probe* first = o->add_component<Probe>();
+    EXPECT_EQ(kept.of(*self), first);
+    o->add_component<Probe>();
+    EXPECT_EQ(kept.of(*self), first);
+    EXPECT_EQ(o->get_component<Probe>(), first);
+}
+
 TEST_F(EngineTest, SlotsKeepTheLatestPublisherAndReadAbsentOnceDestroyed) {
     make(json::array({obj("a"), obj("b", {{"active", false}})}));
     EXPECT_EQ(Probe::instance.get(), probe("/a"));

@@ -208,6 +208,27 @@ class Object {
     mutable Vec3 world_axes_[3];
 };
 
+// get_component<T>() on a component's own object, kept by a component that asks every frame.
+// Components are only ever added to a living object (at the end of its list) and go with it, so
+// a component found stays the answer, and a missing one is looked for again only once the
+// object has more components than at the last look.
+template <typename T>
+class KeptComponent {
+  public:
+    T* of(const Component& self) {
+        const Object& o = self.object();
+        if (!found_ && looked_at_ != o.components().size()) {
+            found_ = o.get_component<T>();
+            looked_at_ = o.components().size();
+        }
+        return found_;
+    }
+
+  private:
+    T* found_ = nullptr;
+    size_t looked_at_ = ~size_t{0};
+};
+
 // Life tokens live on objects and components; a reference shares the target's token.
 template <typename T>
 WeakRef<T>::WeakRef(T* target) : ptr_(target) {

@@ -64,7 +64,7 @@ void VehicleLooks::on_frame() {
     float steer = steer_angle;
     bool brake = false, back = false;
     int wants = 0;
-    auto* vc = o.get_component<VehicleController>();
+    auto* vc = controller_.of(*this);
     if (vc && vc->enabled()) {
         speed = vc->speed_kmh / 3.6f;
         steer = vc->applied.steer * vc->steer_limit(vc->speed_kmh);
@@ -84,7 +84,8 @@ void VehicleLooks::on_frame() {
     float along = first ? 0 : (speed - last_speed_) / dt;
     last_speed_ = speed;
 
-    wheel_turn = std::fmod(wheel_turn + speed * dt / std::max(0.05f, wheel_radius) * kDegrees, 360);
+    wheel_turn =
+        std::fmod(wheel_turn + speed * dt / std::max(0.05f, wheel_radius) * kDegrees, 360.0f);
     if (wheel_turn < 0) wheel_turn += 360;
     steer_angle = follow(steer_angle, steer, dt, 0.08f);
     // The body leans out of a turn (the pull of the turn is speed times turn rate) and dips its

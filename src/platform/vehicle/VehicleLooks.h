@@ -11,6 +11,7 @@
 namespace engine {
 
 class Shape;
+class VehicleController;
 
 class VehicleLooks : public Component {
   public:
@@ -53,6 +54,7 @@ class VehicleLooks : public Component {
     // Tells the model (and the snow cover) that their poses follow from what the looks show now.
     void owe_poses(Shape* shape);
 
+    KeptComponent<VehicleController> controller_;
     Vec3 last_position_;
     Vec3 last_forward_;
     float last_speed_ = 0;  // m/s along the vehicle

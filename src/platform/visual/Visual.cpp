@@ -240,9 +240,9 @@ void StateTween::on_start() {
 }
 
 void StateTween::on_frame() {
-    auto* anim = object().get_component<Animator>();
+    auto* anim = animator_.of(*this);
     if (!anim) return;
-    auto* img = object().get_component<Image>();
+    auto* img = image_.of(*this);
     if (anim->state_entries() != entries_) {
         entries_ = anim->state_entries();
         state_ = anim->current_state();

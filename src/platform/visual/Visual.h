@@ -10,6 +10,9 @@
 
 namespace engine {
 
+class Animator;
+class Image;
+
 enum class ShapeKind { box, cylinder, sphere, capsule, plane, model };
 enum class Material { matte, glossy, emissive };
 enum class ShadowKind { none, ground, map };
@@ -230,6 +233,8 @@ class StateTween : public Component {
   private:
     const TweenPose* pose_for(const std::string& state) const;
 
+    KeptComponent<Animator> animator_;
+    KeptComponent<Image> image_;
     std::string state_;  // the state the running tween heads for
     int entries_ = -1;
     Vec3 home_;  // local position and rotation before any move
