@@ -936,6 +936,9 @@ TEST_F(Physics, RoadGraphFindsTheSameWayAsAFullScanOnAGridFullOfTies) {
     };
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> coord(-260, 260), angle(0, 6.2831853f);
+    // The graph keeps the last way and goal it was asked for: asked the same again, from another
+    // place to the same goal, or the same after the graph changed, it answers as a fresh search.
+    Vec3 last_from, last_forward, last_to;
     auto check = [&](const char* when) {
         const std::vector<Vec3> world = world_nodes();
         std::vector<Vec3> out;
@@ -943,11 +946,24 @@ TEST_F(Physics, RoadGraphFindsTheSameWayAsAFullScanOnAGridFullOfTies) {
             Vec3 from{coord(rng), 0, coord(rng)}, to{coord(rng), 0, coord(rng)};
             if (trial % 3 == 0)
                 to = world[static_cast<size_t>(trial) % world.size()];  // on a crossing
+            else if (trial % 3 == 1)
+                to = last_to;
             float a = angle(rng);
             Vec3 forward{std::sin(a), 0, std::cos(a)};
-            graph->route(from, forward, to, out);
-            ASSERT_EQ(out, route_by_scanning(world, graph->links, from, forward, to))
-                << when << ", trial " << trial;
+            if (trial == 0 && last_to != Vec3{}) {  // what was asked before the change
+                from = last_from;
+                forward = last_forward;
+                to = last_to;
+            }
+            const std::vector<Vec3> expected =
+                route_by_scanning(world, graph->links, from, forward, to);
+            for (int again = 0; again < 2; ++again) {
+                graph->route(from, forward, to, out);
+                ASSERT_EQ(out, expected) << when << ", trial " << trial << ", asked " << again;
+            }
+            last_from = from;
+            last_forward = forward;
+            last_to = to;
         }
     };
     check("as placed");

@@ -2,6 +2,7 @@
 // autopilot's plan.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -181,7 +182,13 @@ const RoadGraph::Layout& RoadGraph::layout() const {
         if (!link.one_way)
             l.next[static_cast<size_t>(fill[static_cast<size_t>(link.to)]++)] = link.from;
     }
+    l.next_length.assign(l.next.size(), 0);
+    for (size_t u = 0; u < n; ++u)
+        for (std::int32_t k = l.next_start[u]; k < l.next_start[u + 1]; ++k)
+            l.next_length[static_cast<size_t>(k)] =
+                distance(l.world[u], l.world[static_cast<size_t>(l.next[static_cast<size_t>(k)])]);
     l.valid = true;
+    ++l.generation;
     return l;
 }
 
@@ -193,8 +200,25 @@ std::vector<Vec3> RoadGraph::route(const Vec3& from, const Vec3& forward, const 
 
 void RoadGraph::route(const Vec3& from, const Vec3& forward, const Vec3& to,
                       std::vector<Vec3>& out) const {
-    out.clear();
     const Layout& l = layout();
+    auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (last_.valid && last_.generation == l.generation && same(last_.from, from) &&
+        same(last_.forward, forward) && same(last_.to, to)) {
+        out = last_.way;
+        return;
+    }
+    search(l, from, forward, to, out);
+    last_.from = from;
+    last_.forward = forward;
+    last_.to = to;
+    last_.generation = l.generation;
+    last_.way = out;
+    last_.valid = true;
+}
+
+void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, const Vec3& to,
+                       std::vector<Vec3>& out) const {
+    out.clear();
     const size_t n = l.world.size();
     const std::vector<Vec3>& world = l.world;
     if (l.usable.empty()) return;
@@ -216,7 +240,14 @@ void RoadGraph::route(const Vec3& from, const Vec3& forward, const Vec3& to,
         }
         return best;
     };
-    Projection start = nearest(from), goal = nearest(to);
+    Projection start = nearest(from), goal;
+    auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (goal_.valid && goal_.generation == l.generation && same(goal_.to, to)) {
+        goal = {goal_.link, goal_.t, goal_.point, goal_.distance};
+    } else {
+        goal = nearest(to);
+        goal_ = {to, l.generation, true, goal.link, goal.t, goal.point, goal.distance};
+    }
     Vec3 heading = flat(forward);
     constexpr float kTurnBack = 60;  // metres a U-turn is worth avoiding
 
@@ -258,7 +289,7 @@ void RoadGraph::route(const Vec3& from, const Vec3& forward, const Vec3& to,
         done[u] = 1;
         for (std::int32_t k = l.next_start[u]; k < l.next_start[u + 1]; ++k) {
             const size_t b = static_cast<size_t>(l.next[static_cast<size_t>(k)]);
-            float c = cost[u] + distance(world[u], world[b]);
+            float c = cost[u] + l.next_length[static_cast<size_t>(k)];
             if (c < cost[b]) {
                 cost[b] = c;
                 prev[b] = static_cast<std::int32_t>(u);

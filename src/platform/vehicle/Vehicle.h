@@ -226,10 +226,33 @@ class RoadGraph : public Component {
         std::vector<std::int32_t> usable;      // links naming two different nodes it has
         std::vector<std::int32_t> next_start;  // per node: its first entry in `next`
         std::vector<std::int32_t> next;        // nodes one link away, in link order
+        std::vector<float> next_length;        // and how far each is
         bool valid = false;
+        std::uint64_t generation = 0;  // counts the times it was worked out
     };
     const Layout& layout() const;
+    void search(const Layout& l, const Vec3& from, const Vec3& forward, const Vec3& to,
+                std::vector<Vec3>& out) const;
     mutable Layout layout_;
+    // The last way found and what it was asked for: a bus standing still asks the same again.
+    struct Asked {
+        Vec3 from, forward, to;
+        std::uint64_t generation = 0;
+        bool valid = false;
+        std::vector<Vec3> way;
+    };
+    mutable Asked last_;
+    // Where the last goal asked for meets the graph (a goal mostly stays put while the bus drives).
+    struct GoalOnGraph {
+        Vec3 to;
+        std::uint64_t generation = 0;
+        bool valid = false;
+        size_t link = 0;
+        float t = 0;
+        Vec3 point;
+        float distance = 0;
+    };
+    mutable GoalOnGraph goal_;
     // Working space of the search, kept between calls.
     mutable std::vector<float> cost_;
     mutable std::vector<std::int32_t> prev_;
