@@ -878,6 +878,28 @@ TEST_F(DesktopInputFocus, TabGoesRoundInReadingOrderAndTheMouseHidesTheHighlight
     script({"expect panels /Canvas/main_panel"});
 }
 
+// A keyboard player reaches the name entry with Tab, types into it after Enter, and Enter ends
+// the typing with the highlight still there.
+TEST_F(DesktopInputFocus, EnterOnATextEntryTypesIntoIt) {
+    script(kMenu);
+    script({"press /Canvas/main_panel/profile"});
+    for (int i = 0; i < 12 && highlighted() != "/Canvas/UserNamePanel/entry"; ++i)
+        move(Move::tab, By::keys);
+    ASSERT_EQ(highlighted(), "/Canvas/UserNamePanel/entry");
+    move(Move::press, By::keys);
+    type_text("Zo");
+    key(SDLK_DOWN, SDL_SCANCODE_DOWN);  // typing: the arrows move nothing
+    frames();
+    EXPECT_EQ(highlighted(), "/Canvas/UserNamePanel/entry");
+    move(Move::press, By::keys);  // ends the typing
+    type_text("x");
+    frames();
+    EXPECT_EQ(entry_text(), "Zo");
+    move(Move::down, By::keys);
+    EXPECT_NE(highlighted(), "/Canvas/UserNamePanel/entry");
+    script({"expect dialogs /Canvas/UserNamePanel"});
+}
+
 // The left stick moves the highlight past the driving's dead zone: once at once, then again
 // after a delay and at a steady rate while held.
 TEST_F(DesktopInputFocus, AHeldStickRepeatsAfterADelay) {
