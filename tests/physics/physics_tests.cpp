@@ -255,6 +255,34 @@ TEST_F(Physics, DragSlowsBodiesAndGravityCanBeTurnedOff) {
     EXPECT_LT(find("/Free")->position().y, 19);
 }
 
+// A body at rest without gravity (a pedestrian is one, put along its path by hand) stays where
+// it is, and a body that runs into it pushes it like any other.
+TEST_F(Physics, BodiesAtRestStayPutAndAreHitLikeAnyOther) {
+    flat({sphere("Standing", "", {0, 5, 0}, {{"use_gravity", false}}),
+          sphere("Ball", "ball", {-4, 5, 0}, {{"use_gravity", false}}),
+          sphere("Alone", "", {0, 5, 30}, {{"use_gravity", false}})});
+    Object* alone = find("/Alone");
+    alone->set_rotation(Quat::axis_angle({0, 1, 0}, 0.7f));
+    run(0.1);
+    const Vec3 alone_at = alone->position();
+    const Quat alone_turned = alone->rotation();
+    find("/Ball")->get_component<Rigidbody>()->set_velocity({6, 0, 0});
+    run(1.5);
+    auto* hit = find("/Standing")->get_component<ContactCounter>();
+    EXPECT_EQ(hit->collision_enters, 1);
+    EXPECT_EQ(hit->last_tag, "ball");
+    // Equal masses that do not bounce go on together at half the speed; a body that would not
+    // give way would have stopped the ball.
+    EXPECT_NEAR(find("/Ball")->get_component<Rigidbody>()->velocity().x, 3, 0.5f);
+    EXPECT_NEAR(find("/Standing")->get_component<Rigidbody>()->velocity().x, 3, 0.5f);
+    EXPECT_GT(find("/Standing")->position().x, 2);
+    EXPECT_LT(distance(alone->position(), alone_at), 1e-5f);
+    const Quat now = alone->rotation();
+    EXPECT_GT(std::fabs(now.x * alone_turned.x + now.y * alone_turned.y + now.z * alone_turned.z +
+                        now.w * alone_turned.w),
+              1 - 1e-6f);
+}
+
 TEST_F(Physics, BodiesComeAndGoWithTheirObjects) {
     flat({sphere("Ball", "ball", {0, 0.5, 0})});
     PhysicsWorld* world = PhysicsWorld::find(*eng_);

@@ -470,12 +470,27 @@ bool same_bits(const btMatrix3x3& a, const btMatrix3x3& b) {
 
 }  // namespace
 
-// Bullet's world, with the kinematic bodies' velocities worked out as Bullet does, for less:
-// they are looked for among the moving bodies instead of among all collision objects; a body
-// that stood still since the last step gets the velocities Bullet worked out for it then (the
-// same two poses give the same velocities), and one that moved without turning (the same two
-// rotations, to the bit) keeps the turn Bullet worked out then and gets its new speed as Bullet
-// works it out, from the two positions alone.
+bool zero_bits(const btVector3& v) {
+    static const btVector3 zero(0, 0, 0);
+    return same_bits(v, zero);
+}
+
+// Bullet's world, with two kinds of bodies stepped as Bullet steps them, for less.
+//
+// Kinematic bodies: their velocities are looked for among the moving bodies instead of among
+// all collision objects; a body that stood still since the last step gets the velocities
+// Bullet worked out for it then (the same two poses give the same velocities), and one that
+// moved without turning (the same two rotations, to the bit) keeps the turn Bullet worked out
+// then and gets its new speed as Bullet works it out, from the two positions alone.
+//
+// Still bodies: a moving body at rest to the bit, with no force or torque on it (a pedestrian
+// placed along its path by hand, without gravity), is carried through the step by Bullet's own
+// integration to the pose that integration gives it (its rotation goes through a quaternion and
+// back), and nothing else happens to it unless something solid is paired with it in the
+// broadphase. Its pose is worked out once, where Bullet works it out before the collision
+// checks (again only when its rotation changed), and it keeps out of the prediction, the
+// islands, the solver and the integration while they run; its box in the broadphase is the one
+// Bullet gives a moving body. One paired with something solid goes the whole way.
 class StepWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -486,13 +501,7 @@ class StepWorld : public btDiscreteDynamicsWorld {
             btRigidBody* body = m_nonStaticRigidBodies[i];
             if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
                 continue;
-            // Each body's memo is found by the index it carries.
-            if (body->getUserIndex() < 0 ||
-                static_cast<size_t>(body->getUserIndex()) >= memos_.size()) {
-                body->setUserIndex(static_cast<int>(memos_.size()));
-                memos_.emplace_back();
-            }
-            Memo& m = memos_[static_cast<size_t>(body->getUserIndex())];
+            Memo& m = memo(*body);
             const btTransform& from = body->getInterpolationWorldTransform();
             const btTransform& to = body->getWorldTransform();
             if (m.dt == dt && same_bits(m.from.getBasis(), from.getBasis()) &&
@@ -519,14 +528,114 @@ class StepWorld : public btDiscreteDynamicsWorld {
         }
     }
 
+    // The first part of a step: the still bodies get the pose Bullet's prediction gives them.
+    void predictUnconstraintMotion(btScalar dt) override {
+        ++step_;
+        still_.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!is_still(*body)) continue;
+            Memo& m = memo(*body);
+            const btTransform& at = body->getWorldTransform();
+            btTransform& next = body->getInterpolationWorldTransform();
+            if (m.still_dt == dt && same_bits(m.still_in, at.getBasis())) {
+                next.setBasis(m.still_out);
+                next.setOrigin(at.getOrigin() + body->getLinearVelocity() * dt);
+            } else {
+                body->predictIntegratedTransform(dt, next);
+                m.still_dt = dt;
+                m.still_in = at.getBasis();
+                m.still_out = next.getBasis();
+            }
+            still_.push_back(body);
+            hold(*body, true);
+        }
+        btDiscreteDynamicsWorld::predictUnconstraintMotion(dt);
+    }
+
+    void createPredictiveContacts(btScalar dt) override {
+        btDiscreteDynamicsWorld::createPredictiveContacts(dt);
+        // Back among the moving bodies for the collision checks: their boxes are a moving
+        // body's.
+        for (btRigidBody* body : still_) hold(*body, false);
+    }
+
+    // After the collision checks: the still bodies paired with nothing solid keep out of the
+    // islands, the solver and the integration.
+    void calculateSimulationIslands() override {
+        btOverlappingPairCache& pairs = *getPairCache();
+        const btBroadphasePair* pair = pairs.getOverlappingPairArrayPtr();
+        for (int i = 0; i < pairs.getNumOverlappingPairs(); ++i) {
+            auto* a = static_cast<btCollisionObject*>(pair[i].m_pProxy0->m_clientObject);
+            auto* b = static_cast<btCollisionObject*>(pair[i].m_pProxy1->m_clientObject);
+            if (b->hasContactResponse()) mark_paired(*a);
+            if (a->hasContactResponse()) mark_paired(*b);
+        }
+        held_.clear();
+        for (btRigidBody* body : still_)
+            if (memo(*body).paired != step_) {
+                held_.push_back(body);
+                hold(*body, true);
+            }
+        btDiscreteDynamicsWorld::calculateSimulationIslands();
+    }
+
+    void integrateTransforms(btScalar dt) override {
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+        // Where Bullet's integration takes a body at rest: the pose its prediction gave.
+        for (btRigidBody* body : held_) {
+            hold(*body, false);
+            btTransform next = body->getInterpolationWorldTransform();
+            body->proceedToTransform(next);
+        }
+        held_.clear();
+    }
+
   private:
     struct Memo {
+        // A kinematic body's last two poses and the velocities they give.
         btTransform from, to;
         btScalar dt = 0;
         btVector3 linear, angular;
+        // A still body's rotation and the one Bullet's integration turns it into.
+        btMatrix3x3 still_in, still_out;
+        btScalar still_dt = 0;
+        std::uint64_t paired = 0;  // the last step it was paired with something solid
     };
-    // A body's memo sits at the index it carries, given at its first step as a kinematic body.
+
+    // Each body's memo is found by the index it carries, given at its first look.
+    Memo& memo(btCollisionObject& body) {
+        if (body.getUserIndex() < 0 || static_cast<size_t>(body.getUserIndex()) >= memos_.size()) {
+            body.setUserIndex(static_cast<int>(memos_.size()));
+            memos_.emplace_back();
+        }
+        return memos_[static_cast<size_t>(body.getUserIndex())];
+    }
+
+    void mark_paired(btCollisionObject& o) {
+        if (o.getInternalType() != btCollisionObject::CO_RIGID_BODY) return;
+        int index = o.getUserIndex();
+        if (index >= 0 && static_cast<size_t>(index) < memos_.size())
+            memos_[static_cast<size_t>(index)].paired = step_;
+    }
+
+    static bool is_still(const btRigidBody& body) {
+        return !body.isStaticOrKinematicObject() && body.isActive() &&
+               zero_bits(body.getLinearVelocity()) && zero_bits(body.getAngularVelocity()) &&
+               zero_bits(body.getTotalForce()) && zero_bits(body.getTotalTorque()) &&
+               body.getCcdSquareMotionThreshold() == 0 && body.getNumConstraintRefs() == 0;
+    }
+
+    // Held as a kinematic body while a part of the step runs that has nothing to do for it.
+    static void hold(btRigidBody& body, bool on) {
+        int flags = body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+        body.setCollisionFlags(on ? flags | btCollisionObject::CF_KINEMATIC_OBJECT : flags);
+    }
+
     std::vector<Memo> memos_;
+    std::uint64_t step_ = 0;
+    std::vector<btRigidBody*> still_;  // this step's still bodies
+    std::vector<btRigidBody*> held_;   // those of them out of the solver and the integration
 };
 
 struct BulletParts {
