@@ -426,6 +426,15 @@ TEST_F(UiTest, TheFocusMovesToTheNearestReachableButtonThatWay) {
     ui::Focus focus;
     focus.move(all, 1280, 720, 0, -1);  // the first move shows it where it starts
     EXPECT_EQ(path(focus.target()), "/UI/panel/a");
+    // Its button gone, a move only shows where the focus went; the next one moves it.
+    find("/UI/panel/a")->set_active(false);
+    all = items();
+    focus.move(all, 1280, 720, 0, -1);
+    EXPECT_EQ(path(focus.target()), "/UI/panel/on_line");
+    focus.move(all, 1280, 720, 0, -1);
+    EXPECT_EQ(path(focus.target()), "/UI/panel/near_off");
+    find("/UI/panel/a")->set_active(true);
+    all = items();
     find("/UI/dialog")->set_active(true);
     all = items();
     focus.refresh(all, 1280, 720);

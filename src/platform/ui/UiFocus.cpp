@@ -40,10 +40,6 @@ bool inside(const Object* o, const Object* root) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // The targets in reading order, and the dialog or panel they are on (nullptr when none).
 std::vector<const UiItem*> scoped_targets(const std::vector<UiItem>& items, int width, int height,
                                           const UiItem** on) {
@@ -157,10 +153,12 @@ Object* focus_next(const std::vector<UiItem>& items, int width, int height, cons
 }
 
 bool Focus::show(const std::vector<UiItem>& items, int width, int height) {
-    const bool was_on = target() != nullptr;
+    // Only what the player has seen highlighted is moved from or pressed: a highlight that had
+    // to move to a new screen first shows where it is now.
+    const Object* before = target();
     shown_ = true;
     refresh(items, width, height);
-    return was_on && target() != nullptr;
+    return before && target() == before;
 }
 
 void Focus::move(const std::vector<UiItem>& items, int width, int height, int dx, int dy) {

@@ -50,8 +50,8 @@ class Focus {
     // highlight where the focus starts when it was hidden or had no element, else moves it.
     void move(const std::vector<UiItem>& items, int width, int height, int dx, int dy);
     void step(const std::vector<UiItem>& items, int width, int height, int step);
-    // Shows the highlight (where the focus starts when it was hidden); returns whether it was
-    // already on an element (so a press goes to it).
+    // Shows the highlight (where the focus starts when it was hidden or its element went);
+    // returns whether it was already shown on the element it is on (so a press goes to it).
     bool show(const std::vector<UiItem>& items, int width, int height);
     // Keeps it on an element that can have the focus (see above).
     void refresh(const std::vector<UiItem>& items, int width, int height);
