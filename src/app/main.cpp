@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
                    "Start in this scene: a build index or a scene's name (default 0)");
     app.add_option("--fps", fps, "Frames per second of the headless loop (default 60)")
         ->check(CLI::Range(1, 1000));
-    auto* quit_after_option = app.add_option("--quit-after", quit_after,
-                                             "End the run after this many seconds of game time");
+    auto* quit_after_option =
+        app.add_option("--quit-after", quit_after,
+                       "End the run after this many seconds of game time (not with --script)");
     app.add_option("--seed", seed, "Seed of the game's random numbers (default 12345)");
     app.add_flag("--validate", do_validate,
                  "Check every scene and template; list each problem and exit non-zero if any");
