@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "career/LevelHandle.h"
 #include "career/Timer.h"
@@ -57,6 +58,21 @@ void set_text(engine::Text* t, const std::string& s) {
 }
 
 }  // namespace
+
+template <typename Format>
+void RouteGuide::show_number(engine::Text* t, Shown& shown, float value, Format format) {
+    if (!t) return;
+    // The same number, and the label still shows what was written for it: nothing to write.
+    if (shown.valid && std::memcmp(&shown.value, &value, sizeof value) == 0 &&
+        t->text == shown.text)
+        return;
+    char line[48];
+    format(line, sizeof line);
+    shown.value = value;
+    shown.valid = true;
+    shown.text = line;
+    set_text(t, shown.text);
+}
 
 void RouteGuide::on_start() {
     if (engine::Text* t = time_txt.get()) {
@@ -158,9 +174,9 @@ void RouteGuide::follow_route() {
         for (const engine::ObjRef& p : route->passangers)
             if (p.get()) ++waiting;
     }
-    char line[48];
-    std::snprintf(line, sizeof line, "Aboard: %d", aboard);
-    set_text(aboard_txt.get(), line);
+    show_number(
+        aboard_txt.get(), aboard_shown_, static_cast<float>(aboard),
+        [this](char* line, size_t size) { std::snprintf(line, size, "Aboard: %d", aboard); });
 }
 
 void RouteGuide::place_marker() {
@@ -179,12 +195,16 @@ void RouteGuide::place_marker() {
     engine::Vec3 to_stop = stop->position() - bus->position();
     to_stop.y = 0;
     distance = to_stop.length();
-    char line[32];
-    if (distance >= 1000)
-        std::snprintf(line, sizeof line, "%.1f km", distance / 1000);
-    else
-        std::snprintf(line, sizeof line, "%d m", static_cast<int>(distance));
-    set_text(distance_txt.get(), line);
+    // In whole metres below a kilometre, so the label is written again only as those change.
+    const bool km = distance >= 1000;
+    show_number(distance_txt.get(), distance_shown_,
+                km ? distance : static_cast<float>(static_cast<int>(distance)),
+                [this, km](char* line, size_t size) {
+                    if (km)
+                        std::snprintf(line, size, "%.1f km", distance / 1000);
+                    else
+                        std::snprintf(line, size, "%d m", static_cast<int>(distance));
+                });
 
     // Where the way's next point (a few metres up) lands on the screen.
     way_point = way_to(*bus, *stop, way_);
@@ -367,10 +387,11 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
 void RouteGuide::show_speed() {
     engine::Object* bus = engine::engine().find_with_tag("Player");
     auto* vehicle = bus ? bus->get_component<engine::VehicleController>() : nullptr;
-    char line[32];
-    std::snprintf(line, sizeof line, "%d km/h",
-                  vehicle ? static_cast<int>(std::lround(std::fabs(vehicle->speed_kmh))) : 0);
-    set_text(speed_txt.get(), line);
+    const long kmh = vehicle ? std::lround(std::fabs(vehicle->speed_kmh)) : 0;
+    show_number(speed_txt.get(), speed_shown_, static_cast<float>(kmh),
+                [kmh](char* line, size_t size) {
+                    std::snprintf(line, size, "%d km/h", static_cast<int>(kmh));
+                });
 }
 
 void RouteGuide::show_countdown() {

@@ -59,6 +59,16 @@ class RouteGuide : public engine::Component {
     void keep_marker_clear(engine::Object& mark, engine::UiRect& rect, const engine::Vec3& at);
     void describe_surroundings(const engine::Object& mark, const engine::Object& panel, int w,
                                int h, std::vector<float>& out, bool& alone);
+    // What a label last showed for a number: written again only when the number changes, or
+    // when something else wrote over the label.
+    struct Shown {
+        float value = 0;
+        bool valid = false;
+        std::string text;
+    };
+    template <typename Format>
+    void show_number(engine::Text* t, Shown& shown, float value, Format format);
+    Shown aboard_shown_, distance_shown_, speed_shown_;
     void show_speed();
     void show_countdown();
     void say(std::string text);

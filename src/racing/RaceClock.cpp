@@ -17,9 +17,12 @@ void RaceClock::on_frame() {
     engine::Text* t = label.get();
     if (!t) return;
     int tenths = static_cast<int>(std::floor(seconds * 10));
+    if (tenths == shown_tenths_ && t->text == shown_) return;
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d:%02d.%d", tenths / 600, tenths / 10 % 60, tenths % 10);
-    t->text = buf;
+    shown_tenths_ = tenths;
+    shown_ = buf;
+    t->text = shown_;
 }
 
 void RaceClock::reflect(engine::ClassBuilder<RaceClock>& c) {
