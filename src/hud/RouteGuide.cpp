@@ -274,46 +274,53 @@ void RouteGuide::describe_surroundings(const engine::Object& mark, const engine:
         watched_shape_ = shape;
         watched_mark_ = &mark;
     }
-    out.clear();
-    out.push_back(static_cast<float>(w));
-    out.push_back(static_cast<float>(h));
+    // A fixed number of values per object, written in place.
+    constexpr size_t kPerObject = 18;
+    out.assign(2 + watched_.size() * kPerObject + (scene ? 1 + watched_modals_.size() : 0), 0.0f);
+    float* f = out.data();
+    *f++ = static_cast<float>(w);
+    *f++ = static_cast<float>(h);
     alone = true;
-    for (size_t i = 0; i < watched_.size(); ++i) {
+    for (size_t i = 0; i < watched_.size(); ++i, f += kPerObject) {
         const Watched& it = watched_[i];
         const engine::Object& o = *it.object;
         const engine::Vec3& p = o.local_position();
-        const engine::Vec3& s = o.local_scale();
-        if (it.is_mark) {
-            out.insert(out.end(), {p.x, p.y, s.x, s.y});
-            if (const engine::UiRect* r = it.rect)
-                out.insert(out.end(),
-                           {r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
-        } else {
-            out.push_back(o.active_in_hierarchy() ? 1.0f : 0.0f);
-            out.insert(out.end(), {p.x, p.y, s.x, s.y});
-            if (const engine::UiRect* r = it.rect; r && r->enabled())
-                out.insert(out.end(),
-                           {r->anchor_min.x, r->anchor_min.y, r->anchor_max.x, r->anchor_max.y,
-                            r->offset_min.x, r->offset_min.y, r->offset_max.x, r->offset_max.y});
-            else
-                out.push_back(-1);
+        const engine::Vec3& sc = o.local_scale();
+        // The marker's own anchors and flag are what is being worked out: left out.
+        if (!it.is_mark) f[0] = o.active_in_hierarchy() ? 1.0f : 0.0f;
+        f[1] = p.x;
+        f[2] = p.y;
+        f[3] = sc.x;
+        f[4] = sc.y;
+        if (const engine::UiRect* r = it.rect; r && (it.is_mark || r->enabled())) {
+            f[5] = 1;
+            if (!it.is_mark) {
+                f[6] = r->anchor_min.x;
+                f[7] = r->anchor_min.y;
+                f[8] = r->anchor_max.x;
+                f[9] = r->anchor_max.y;
+            }
+            f[10] = r->offset_min.x;
+            f[11] = r->offset_min.y;
+            f[12] = r->offset_max.x;
+            f[13] = r->offset_max.y;
         }
         const bool panels = it.hides_under_panels && it.hides_under_panels->enabled();
         const bool dialogs = it.hides_under_dialogs && it.hides_under_dialogs->enabled();
-        out.push_back((panels ? 1.0f : 0.0f) + (dialogs ? 2.0f : 0.0f));
+        f[14] = (panels ? 1.0f : 0.0f) + (dialogs ? 2.0f : 0.0f);
         if (panels || dialogs) alone = false;
-        if (i < chain_length_) {
-            if (const engine::Canvas* c = it.canvas; c && c->enabled())
-                out.insert(out.end(), {c->reference_width, c->reference_height});
-            else
-                out.push_back(-1);
-        }
+        if (i < chain_length_)
+            if (const engine::Canvas* c = it.canvas; c && c->enabled()) {
+                f[15] = 1;
+                f[16] = c->reference_width;
+                f[17] = c->reference_height;
+            }
     }
     // A dialog on show leaves the panel out of the layout.
     if (scene) {
-        out.push_back(static_cast<float>(shape & 0xffffff));
+        *f++ = static_cast<float>(shape & 0xffffff);
         for (const auto& [o, m] : watched_modals_)
-            out.push_back(o->active_in_hierarchy() && m && m->enabled() ? 1.0f : 0.0f);
+            *f++ = o->active_in_hierarchy() && m && m->enabled() ? 1.0f : 0.0f;
     }
 }
 
@@ -333,7 +340,11 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
     // of where it was last kept clear and nothing around it changed, it keeps the same shift.
     bool alone = false;
     describe_surroundings(mark, *panel, w, h, surroundings_, alone);
-    const bool same_surroundings = cleared_ && surroundings_ == cleared_surroundings_;
+    // Compared bit for bit: the same bits lay out the same.
+    const bool same_surroundings = cleared_ &&
+                                   surroundings_.size() == cleared_surroundings_.size() &&
+                                   std::memcmp(surroundings_.data(), cleared_surroundings_.data(),
+                                               surroundings_.size() * sizeof(float)) == 0;
     if (same_surroundings && std::fabs(at.x - cleared_at_.x) * static_cast<float>(w) < 1 &&
         std::fabs(at.y - cleared_at_.y) * static_cast<float>(h) < 1) {
         rect.anchor_min = at + cleared_shift_;
