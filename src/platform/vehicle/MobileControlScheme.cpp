@@ -74,9 +74,10 @@ bool shown(const ObjRef& ref) {
 
 // Whether any touch is on a shown control.
 bool held(const ObjRef& ref) {
-    if (!shown(ref)) return false;
-    ScreenRect r = screen_rect(*ref.get());
     const Input& in = Input::get();
+    // No finger down: nothing is held, and no place on the screen to work out.
+    if (in.touch_count() == 0 || !shown(ref)) return false;
+    ScreenRect r = screen_rect(*ref.get());
     for (int i = 0; i < in.touch_count(); ++i) {
         const Touch& t = in.touch(i);
         if (t.phase != TouchPhase::ended && t.phase != TouchPhase::canceled &&
