@@ -2,7 +2,8 @@
 """Writes the window benchmark's city scenes, bench_city_4.json and bench_city_16.json, into
 OUT (bench/desktop_bench.sh makes them in a scratch content folder when asked for them): the career city's kind of blocks (buildings with roofs, kerbs, pavements,
 street lights, roads with centre lines) on a grid of 4 x 4 or 16 x 16 blocks, under the career's
-sun and haze, seen by a fixed street-level camera at the same corner of both. The frame time of
+sun and haze, seen by a street-level camera at the same corner of both, turning slowly on the
+spot the same way in both. The frame time of
 the large one against the small one shows whether drawing follows what is in view or the size of
 the city.  Run:  python3 tools/make_bench_city.py OUT"""
 
@@ -41,9 +42,14 @@ def city(blocks):
     mid = span / 2
     inner = BLOCK - ROAD
     objects = [
+        # The camera turns slowly on the spot (2 degrees a second), so that no two frames are
+        # the same and every frame is drawn: a still view would be shown again from a copy.
+        node("Camera Pivot", pos=(40, 6, 0)),
         node("Main Camera", [{"class": "Camera", "field_of_view": 60, "far_clip": 1000,
-                              "background": "#8ec5ee"}],
-             pos=(40, 6, 0), rot=(8, 62, 0)),
+                              "background": "#8ec5ee"},
+                             {"class": "CameraRotating", "center": "/Camera Pivot",
+                              "radius": 0.5, "rotationSpeed": 2}],
+             pos=(40, 6, -0.5), rot=(8, 62, 0)),
         node("Sun", [{"class": "Light"}], rot=(50, 35, 0)),
         node("Weather", [{"class": "Environment", "fog_color": "#c8d8e8",
                           "fog_density": 0.004}]),

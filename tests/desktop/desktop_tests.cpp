@@ -245,6 +245,34 @@ TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
     }
 }
 
+TEST(DesktopSky, DrawsTheRowsAboveTheHorizonOrAllWhenTheSunsGlowReachesBelowIt) {
+    const Vec3 high_sun = Vec3{0, 0.8f, 0.6f}, low_sun = Vec3{0, 0.3f, 0.95f}.normalized();
+    const int half = render::kSkyRows / 2;
+    struct Case {
+        Vec3 turn;  // pitch (positive looks down), yaw, roll in degrees
+        Vec3 sun;
+        bool glow;
+        int rows;  // -1: more than half, fewer than all
+    } cases[] = {
+        {{0, 0, 0}, high_sun, true, half},                // level: the upper half
+        {{0, 70, 0}, high_sun, true, half},               // turning round keeps it
+        {{-40, 0, 0}, high_sun, true, render::kSkyRows},  // looking up: all
+        {{50, 0, 0}, high_sun, true, 0},                  // looking down: none
+        {{0, 0, 10}, high_sun, true, -1},                 // a tilted horizon
+        {{0, 0, 0}, low_sun, true, render::kSkyRows},     // a low sun's glow reaches below
+        {{0, 0, 0}, low_sun, false, half},                // unless it has none
+    };
+    for (const Case& c : cases) {
+        int rows = render::sky_rows(Quat::euler(c.turn), 60, 16.0f / 9, c.sun, c.glow);
+        if (c.rows >= 0) {
+            EXPECT_EQ(rows, c.rows) << c.turn.x << " " << c.turn.y << " " << c.turn.z;
+        } else {
+            EXPECT_GT(rows, half);
+            EXPECT_LT(rows, render::kSkyRows);
+        }
+    }
+}
+
 TEST(DesktopSynth, EveryNamedClipSoundsAndUnknownNamesAreEmpty) {
     for (const char* name :
          {"click",     "crash",   "cry_female",    "cry_male",  "horn",       "horn_3",
@@ -626,16 +654,26 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
             glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
             return std::vector<int>{p[0], p[1], p[2]};
         };
-        EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));   // the lamp
-        EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 255}));  // the sky
-        EXPECT_EQ(pixel(20, 90), (std::vector<int>{255, 0, 0}));    // the button
+        // Within two steps: the sky's noise keeps its gradient from banding.
+        auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+            for (size_t i = 0; i < 3; ++i)
+                if (std::abs(a[i] - b[i]) > 2) return false;
+            return true;
+        };
+        EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));  // the lamp
+        // The sky: nearly the background's blue high up, paler down to the horizon, level with
+        // the camera.
+        EXPECT_PRED2(near, pixel(160, 170), (std::vector<int>{10, 10, 255}));
+        EXPECT_GT(pixel(100, 91)[0], pixel(160, 170)[0] + 50);
+        EXPECT_EQ(pixel(100, 91)[2], 255);
+        EXPECT_EQ(pixel(20, 90), (std::vector<int>{255, 0, 0}));  // the button
         // The star's gold in its middle, the sky through its see-through corner, and the missing
         // picture drawn as its colour.
         auto star = pixel(280, 88);
         EXPECT_GT(star[0], 200);
         EXPECT_GT(star[1], 140);
         EXPECT_LT(star[2], 90);
-        EXPECT_EQ(pixel(242, 128), (std::vector<int>{0, 0, 255}));
+        EXPECT_PRED2(near, pixel(242, 128), pixel(236, 128));
         EXPECT_EQ(pixel(300, 10), (std::vector<int>{255, 0, 255}));
         // Held down, the button darkens.
         renderer.draw(eng_->scene(), 320, 180, find("/UI/red"), nullptr);
@@ -645,7 +683,7 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         closeup->add_component<Camera>()->background = {1, 1, 0, 1};
         closeup->set_rotation(Quat::euler({0, 180, 0}));  // looking away from the lamp
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
-        EXPECT_EQ(pixel(160, 90), (std::vector<int>{255, 255, 0}));
+        EXPECT_PRED2(near, pixel(160, 90), (std::vector<int>{255, 255, 89}));  // its horizon
         closeup->set_active(false);
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));
@@ -654,7 +692,7 @@ TEST_P(DesktopDrawing, DrawsTheWorldAndTheInterfaceOverIt) {
         find("/cam")->set_active(false);
         renderer.draw(eng_->scene(), 320, 180, nullptr, nullptr);
         EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0}));
-        EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 255}));
+        EXPECT_PRED2(near, pixel(160, 170), (std::vector<int>{10, 10, 255}));
     }
     {
         // Looking down at a grey floor: the sun, high in the south, throws a post's shadow to the

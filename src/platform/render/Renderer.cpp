@@ -397,41 +397,43 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the window behind everything, from the horizon's colour (the fog's
-// where there is fog) up to the camera's background overhead, with a glow round the sun. A
+// The sky: the part of the window above the horizon, behind everything, from the horizon's
+// colour (the fog's where there is fog) up to the camera's background overhead, with a glow
+// round the sun. Below the horizon it is the horizon's colour, which the window is cleared to.
+// It is a coarse grid over the window whose corners work out its colours, and each pixel takes
+// the colour interpolated between them: the gradient worked out per pixel cost a software
+// renderer half as much again, and more cells cost it more in triangles than they saved. A
 // little noise below one step of 8-bit colour keeps the long gradient from showing bands.
 const char* kSkyVertex = R"(
+layout(location = 0) in vec2 a_corner;  // in clip space, at the far plane
 uniform mat4 u_inverse_view_proj;
-out highp vec3 v_ray;
-void main() {
-    vec2 corner = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vec4 near = u_inverse_view_proj * vec4(corner, -1.0, 1.0);
-    vec4 far = u_inverse_view_proj * vec4(corner, 1.0, 1.0);
-    v_ray = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(corner, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(
-in highp vec3 v_ray;
 uniform vec3 u_horizon;
 uniform vec3 u_zenith;
 uniform vec3 u_sun_dir;  // towards the sun
 uniform vec3 u_sun_color;
-out vec4 frag;
+out vec3 v_color;
 void main() {
-    vec3 d = normalize(v_ray);
+    vec4 near = u_inverse_view_proj * vec4(a_corner, -1.0, 1.0);
+    vec4 far = u_inverse_view_proj * vec4(a_corner, 1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
     float up = max(d.y, 0.0);
     vec3 c = mix(u_horizon, u_zenith, sqrt(up) * (2.0 - sqrt(up)));
-    // The glow round the sun as sun^24 and sun^600 by squaring: a few products where pow() is
-    // a logarithm and an exponential on every pixel of the sky.
+    // The glow round the sun as sun^24 and sun^600 by squaring.
     float s = max(dot(d, u_sun_dir), 0.0);
     float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s24 = s8 * s8 * s8;
     float t2 = s24 * s24, t8 = t2 * t2 * t2 * t2, t24 = t8 * t8 * t8;
-    c += u_sun_color * (0.25 * s24 + 0.6 * t24 * s24);
+    v_color = c + u_sun_color * (0.25 * s24 + 0.6 * t24 * s24);
+    gl_Position = vec4(a_corner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec3 v_color;
+out vec4 frag;
+void main() {
     highp vec2 p = gl_FragCoord.xy;
     float noise = fract(52.9829189 * fract(dot(p, vec2(0.06711056, 0.00583715))));
-    frag = vec4(c + (noise - 0.5) / 255.0, 1.0);
+    frag = vec4(v_color + (noise - 0.5) / 255.0, 1.0);
 }
 )";
 
@@ -687,35 +689,36 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     const engine::ShapeKind kinds[5] = {engine::ShapeKind::box, engine::ShapeKind::cylinder,
                                         engine::ShapeKind::sphere, engine::ShapeKind::capsule,
                                         engine::ShapeKind::plane};
-    for (auto kind : kinds) {
-        MeshData data = make_mesh(kind);
-        Mesh& m = meshes_[static_cast<int>(kind)];
-        glGenVertexArrays(1, &m.vao);
-        glBindVertexArray(m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * 24),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &m.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
-                     data.indices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        enable_instances();
-        m.count = static_cast<int>(data.indices.size());
-    }
+    for (auto kind : kinds) upload(make_mesh(kind), meshes_[static_cast<int>(kind)]);
 
-    const float corners[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    glGenVertexArrays(1, &quad_vao_);
-    glBindVertexArray(quad_vao_);
-    glGenBuffers(1, &quad_vbo_);
-    glBindBuffer(GL_ARRAY_BUFFER, quad_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    // The sky's grid over the window, its rows of cells from the top down.
+    {
+        std::vector<float> corners;
+        for (int r = 0; r <= kSkyRows; ++r)
+            for (int c = 0; c <= kSkyColumns; ++c)
+                corners.insert(corners.end(), {2.0f * static_cast<float>(c) / kSkyColumns - 1,
+                                               1 - 2.0f * static_cast<float>(r) / kSkyRows});
+        std::vector<unsigned short> cells;
+        const int across = kSkyColumns + 1;
+        for (int r = 0; r < kSkyRows; ++r)
+            for (int c = 0; c < kSkyColumns; ++c) {
+                const int i = r * across + c;
+                for (int k : {i, i + across, i + 1, i + 1, i + across, i + across + 1})
+                    cells.push_back(static_cast<unsigned short>(k));
+            }
+        glGenVertexArrays(1, &sky_vao_);
+        glBindVertexArray(sky_vao_);
+        glGenBuffers(1, &sky_vbo_);
+        glBindBuffer(GL_ARRAY_BUFFER, sky_vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * 4), corners.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+        glGenBuffers(1, &sky_ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, sky_ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cells.size() * 2),
+                     cells.data(), GL_STATIC_DRAW);
+    }
 
     // The interface's pieces, streamed each frame: position, the whole element, colour, radius.
     glGenVertexArrays(1, &ui_vao_);
@@ -745,6 +748,26 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 12, nullptr);
     glBindVertexArray(0);
     if (!gles) glEnable(GL_PROGRAM_POINT_SIZE);
+}
+
+void Renderer::upload(const MeshData& data, Mesh& m) {
+    glGenVertexArrays(1, &m.vao);
+    glBindVertexArray(m.vao);
+    glGenBuffers(1, &m.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * 24),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &m.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * 2),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    enable_instances();
+    glBindVertexArray(0);
+    m.count = static_cast<int>(data.indices.size());
 }
 
 unsigned Renderer::world_program(int options) {
@@ -920,8 +943,9 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
     }
-    glDeleteBuffers(1, &quad_vbo_);
-    glDeleteVertexArrays(1, &quad_vao_);
+    glDeleteBuffers(1, &sky_vbo_);
+    glDeleteBuffers(1, &sky_ibo_);
+    glDeleteVertexArrays(1, &sky_vao_);
     glDeleteBuffers(1, &ui_vbo_);
     glDeleteVertexArrays(1, &ui_vao_);
     glDeleteBuffers(1, &snow_vbo_);
@@ -1111,6 +1135,26 @@ bool outside(const float planes[6][4], const Vec3& c, float radius) {
 }
 
 }  // namespace
+
+int sky_rows(const Quat& rotation, float fov_degrees, float aspect, const Vec3& sun_dir,
+             bool glow) {
+    // The sun's glow reaches 35 degrees round it (beyond, it is under half a step of 8-bit
+    // colour): with the sun lower than that, it shows below the horizon too.
+    if (glow && sun_dir.y < 0.58f) return kSkyRows;  // the sine of 35 degrees
+    // The height of the ray through a point of the window, (x, y) in clip space, is
+    // a x + b y + c: the horizon is a straight line across the window.
+    const float t = std::tan(fov_degrees * 3.14159265f / 360.0f);
+    const float a = t * aspect * rotation.right().y, b = t * rotation.up().y,
+                c = rotation.forward().y;
+    int rows = 0;
+    for (int r = 0; r < kSkyRows; ++r) {
+        // The row's lower and upper edges, from the top down: is any of it above the horizon?
+        const float y = 1 - 2.0f * static_cast<float>(r + 1) / kSkyRows;
+        const float y_top = y + 2.0f / kSkyRows;
+        if (std::fabs(a) + std::max(b * y, b * y_top) + c > 1e-4f) rows = r + 1;
+    }
+    return rows;
+}
 
 void Renderer::enable_instances() {
     for (unsigned a = 3; a < 8; ++a) {
@@ -1538,7 +1582,19 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     }
     if (show_copy(world_copy_, world_sig_)) return;
 
-    glClearColor(fog.r, fog.g, fog.b, 1);
+    // The sky's colours: from the horizon up to the camera's background overhead. Fog hides
+    // the horizon in its own colour and greys the sky above by its thickness. What nothing
+    // covers below the horizon is the horizon's colour.
+    Color zenith = sky;
+    Color horizon{sky.r + (1 - sky.r) * 0.35f, sky.g + (1 - sky.g) * 0.35f,
+                  sky.b + (1 - sky.b) * 0.35f, 1};
+    if (density > 0) {
+        horizon = fog;
+        float veil = std::min(1.0f, density * 40);
+        zenith = {sky.r + (fog.r - sky.r) * veil, sky.g + (fog.g - sky.g) * veil,
+                  sky.b + (fog.b - sky.b) * veil, 1};
+    }
+    glClearColor(horizon.r, horizon.g, horizon.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!masks_.empty()) {
         // The panels' insides go into the depth buffer first, nearer than nearly all the world
@@ -1692,29 +1748,23 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         glDisable(GL_BLEND);
     }
 
-    // The sky where nothing was drawn: at the far plane, behind every shape.
+    // The sky where nothing was drawn above the horizon: at the far plane, behind every shape.
     {
-        Color zenith = sky;
-        Color horizon{sky.r + (1 - sky.r) * 0.35f, sky.g + (1 - sky.g) * 0.35f,
-                      sky.b + (1 - sky.b) * 0.35f, 1};
-        if (density > 0) {
-            // Fog hides the horizon in its own colour and greys the sky above by its thickness.
-            horizon = fog;
-            float veil = std::min(1.0f, density * 40);
-            zenith = {sky.r + (fog.r - sky.r) * veil, sky.g + (fog.g - sky.g) * veil,
-                      sky.b + (fog.b - sky.b) * veil, 1};
-        }
         Mat4 inv = inverse(view_proj);
+        float glow = light && density < 0.01f ? 1 - density * 100 : 0;
+        const int rows = sky_rows(v.rotation, v.field_of_view, aspect, -dir, glow > 0);
         glUseProgram(sky_program_);
         glUniformMatrix4fv(loc(sky_program_, "u_inverse_view_proj"), 1, GL_FALSE, inv.m);
         glUniform3f(loc(sky_program_, "u_horizon"), horizon.r, horizon.g, horizon.b);
         glUniform3f(loc(sky_program_, "u_zenith"), zenith.r, zenith.g, zenith.b);
-        float glow = light && density < 0.01f ? 1 - density * 100 : 0;
         glUniform3f(loc(sky_program_, "u_sun_dir"), -dir.x, -dir.y, -dir.z);
         glUniform3f(loc(sky_program_, "u_sun_color"), lc.r * glow, lc.g * glow, lc.b * glow);
         glDepthMask(GL_FALSE);
-        glBindVertexArray(quad_vao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(sky_vao_);
+        if (rows > 0)
+            glDrawElements(GL_TRIANGLES, rows * kSkyColumns * 6, GL_UNSIGNED_SHORT, nullptr);
+        glEnable(GL_CULL_FACE);
     }
 
     if (opaque < seen_count) {

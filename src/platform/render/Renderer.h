@@ -14,6 +14,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/model/ModelFile.h"
+#include "platform/render/Meshes.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/visual/Visual.h"
 
@@ -53,6 +54,15 @@ constexpr int kProgramUiFlat = 0, kProgramUiRounded = 1, kProgramUiTextured = 2,
 // Every program the renderer can build, readable without a GL context (the shader test hands
 // them to an offline compiler in both dialects).
 std::vector<ShaderProgram> shader_programs();
+
+// The sky is a grid of this many rows of cells over the window, drawn from the top down.
+constexpr int kSkyRows = 12, kSkyColumns = 6;
+// How many rows of the sky's grid, from the top, a camera turned by `rotation` with a vertical
+// field of view of `fov_degrees` needs: those reaching above its horizon (below it the sky is
+// the horizon's colour, which the window is cleared to), or all when the sun's glow (`glow`;
+// `sun_dir` points to the sun) reaches below the horizon.
+int sky_rows(const engine::Quat& rotation, float fov_degrees, float aspect,
+             const engine::Vec3& sun_dir, bool glow);
 
 // Column-major 4x4, as GL takes it.
 struct Mat4 {
@@ -230,8 +240,10 @@ class Renderer {
     unsigned current_ui_program_ = 0;
     bool blending_ = false;
     Mesh meshes_[5];
+    // Sends a mesh's vertices and indices to the GPU into `m`.
+    void upload(const MeshData& data, Mesh& m);
     std::map<std::string, ModelMesh> models_;
-    unsigned quad_vao_ = 0, quad_vbo_ = 0, snow_vao_ = 0, snow_vbo_ = 0;
+    unsigned snow_vao_ = 0, snow_vbo_ = 0, sky_vao_ = 0, sky_vbo_ = 0, sky_ibo_ = 0;
     int snow_count_ = 0;
     // The open fonts by pixel size and weight (SDL_ttf stays inside Renderer.cpp).
     struct Fonts;
