@@ -155,7 +155,7 @@ class LevelEnd {
     // level).
     bool ended(std::string& error) const {
         Component* gui = instance_ ? instance_->type->component(instance_->value) : nullptr;
-        if (!dynamic_cast<LevelInterface*>(gui)) {
+        if (!gui || !component_cast<LevelInterface>(gui)) {
             error = "no level interface of mode " + std::to_string(mode_) + " in this scene";
             return true;
         }

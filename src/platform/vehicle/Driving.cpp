@@ -228,6 +228,9 @@ void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, c
 
     auto nearest = [&](const Vec3& p) {
         Projection best;
+        // The square of the best distance: a link no nearer by it cannot be nearer by its root,
+        // so its root is taken only for links that may be.
+        float best2 = std::numeric_limits<float>::infinity();
         for (size_t i = 0; i < l.usable.size(); ++i) {
             Vec3 a = world[static_cast<size_t>(link_of(i).from)];
             Vec3 b = world[static_cast<size_t>(link_of(i).to)];
@@ -235,8 +238,14 @@ void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, c
             float len2 = dot(ab, ab);
             float t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0f, 1.0f) : 0;
             Vec3 q = a + (b - a) * t;
-            float d = distance(Vec3{p.x, 0, p.z}, Vec3{q.x, 0, q.z});
-            if (d < best.distance) best = {i, t, q, d};
+            const Vec3 off = Vec3{p.x, 0, p.z} - Vec3{q.x, 0, q.z};
+            const float d2 = off.x * off.x + off.y * off.y + off.z * off.z;
+            if (d2 >= best2) continue;
+            float d = std::sqrt(d2);
+            if (d < best.distance) {
+                best = {i, t, q, d};
+                best2 = d2;
+            }
         }
         return best;
     };
