@@ -179,6 +179,15 @@ class PhysicsWorld : public System {
         size_t operator()(const PairKey& k) const;
     };
     std::unordered_map<PairKey, std::unique_ptr<Pair>, PairKeyHash> pairs_;
+    // The colliders with a collision object of their own, in the order of colliders_, with
+    // the world_version() of their objects at their last placing: looked through every step.
+    struct Placed {
+        const Object* object;
+        std::uint64_t version;
+        Shape* shape;
+    };
+    std::vector<Placed> placed_;
+    bool placed_dirty_ = true;
     std::uint64_t reports_ = 0;
     bool structure_dirty_ = false;
     bool in_step_ = false;

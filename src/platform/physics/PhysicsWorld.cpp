@@ -471,8 +471,9 @@ bool same_bits(const btMatrix3x3& a, const btMatrix3x3& b) {
 }  // namespace
 
 bool zero_bits(const btVector3& v) {
-    static const btVector3 zero(0, 0, 0);
-    return same_bits(v, zero);
+    std::uint32_t bits[3];
+    std::memcpy(bits, v.m_floats, sizeof bits);
+    return (bits[0] | bits[1] | bits[2]) == 0;
 }
 
 // Bullet's world, with two kinds of bodies stepped as Bullet steps them, for less.
@@ -680,7 +681,9 @@ struct PhysicsWorld::Body {
     bool dirty = true;
     bool kinematic = false;
     float mass = -1;
-    bool gravity = true;
+    // The gravity and damping last given to Bullet, and the drag they came from.
+    bool gravity_on = false;
+    float angular_damping = -1;
     Vec3 written_position;
     Quat written_rotation;
     std::uint64_t written_version = ~0ull;  // the object's world_version() at that pose
@@ -772,6 +775,7 @@ void PhysicsWorld::add(Collider& c) {
     if (bodies_.empty() && colliders_.empty() && !in_step_) {
         reset();
     }
+    placed_dirty_ = true;
     auto s = std::make_unique<Shape>();
     s->collider = &c;
     s->who.serial = next_serial_++;
@@ -809,6 +813,7 @@ void PhysicsWorld::remove(Collider& c) {
                            [&](auto& s) { return s->collider == &c; });
     c.world_ = nullptr;
     if (it == colliders_.end()) return;
+    placed_dirty_ = true;
     Shape& s = **it;
     detach_from_body(s);
     if (s.object) {
@@ -921,6 +926,7 @@ PhysicsWorld::Body* PhysicsWorld::body_of(const Rigidbody& rb) const {
 
 void PhysicsWorld::resolve(Shape& s) {
     s.resolved = true;
+    placed_dirty_ = true;
     Collider& c = *s.collider;
     if (!s.shape && !s.bad) {
         std::string error;
@@ -1023,7 +1029,8 @@ void PhysicsWorld::apply_settings(Body& b) {
     Rigidbody& rb = *b.rb;
     btRigidBody& body = *b.body;
     float mass = std::max(rb.mass, 1e-3f);
-    if (rb.is_kinematic != b.kinematic || mass != b.mass) {
+    bool remade = rb.is_kinematic != b.kinematic || mass != b.mass;
+    if (remade) {
         if (rb.is_kinematic) {
             body.setMassProps(0, btVector3(0, 0, 0));
             body.setCollisionFlags(
@@ -1053,8 +1060,14 @@ void PhysicsWorld::apply_settings(Body& b) {
         b.kinematic = rb.is_kinematic;
         b.mass = mass;
     }
-    body.setGravity(rb.use_gravity ? btVector3(0, -kGravity, 0) : btVector3(0, 0, 0));
-    body.setDamping(0, std::clamp(rb.angular_drag, 0.0f, 1.0f));
+    // Given again only when they change (they are read every step).
+    float angular = std::clamp(rb.angular_drag, 0.0f, 1.0f);
+    if (remade || rb.use_gravity != b.gravity_on || !(angular == b.angular_damping)) {
+        body.setGravity(rb.use_gravity ? btVector3(0, -kGravity, 0) : btVector3(0, 0, 0));
+        body.setDamping(0, angular);
+        b.gravity_on = rb.use_gravity;
+        b.angular_damping = angular;
+    }
 }
 
 void PhysicsWorld::sync_structure() {
@@ -1137,14 +1150,20 @@ void PhysicsWorld::sync_in(float dt) {
             flags |= BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
         body.setFlags(flags);
     }
-    for (auto& sp : colliders_) {
-        Shape& s = *sp;
-        if (!s.object) continue;
-        const Object& o = s.collider->object();
-        if (o.world_version() == s.placed_version) continue;
+    if (placed_dirty_) {
+        placed_dirty_ = false;
+        placed_.clear();
+        for (auto& sp : colliders_)
+            if (sp->object)
+                placed_.push_back({&sp->collider->object(), sp->placed_version, sp.get()});
+    }
+    for (Placed& entry : placed_) {
+        if (entry.object->world_version() == entry.version) continue;
+        Shape& s = *entry.shape;
+        const Object& o = *entry.object;
         Vec3 p = o.position();
         Quat q = o.rotation();
-        s.placed_version = o.world_version();
+        s.placed_version = entry.version = o.world_version();
         if (p == s.placed_position && q == s.placed_rotation) continue;
         s.placed_position = p;
         s.placed_rotation = q;
