@@ -714,6 +714,33 @@ TEST_F(Physics, PathFollowerGoesRoundItsLoopAndWaitsWhilePaused) {
     EXPECT_NEAR(car->position().x, follower->distance, 0.2f);
 }
 
+// A follower faces along its path in the world whatever turns it or the object it rides on
+// between steps.
+TEST_F(Physics, PathFollowerFacesItsWayAfterItOrItsParentIsTurned) {
+    json loop = {{"name", "Loop"},
+                 {"components",
+                  {{{"class", "WaypointPath"},
+                    {"points", {{0, 0, 0}, {400, 0, 0}, {400, 0, 10}, {0, 0, 10}}}}}}};
+    json follower = {{"class", "PathFollower"}, {"path", "/Loop"}, {"speed", 10}};
+    json car_object = {{"name", "Car"}, {"components", json::array({follower})}};
+    json convoy_object = {{"name", "Convoy"}, {"children", json::array({car_object})}};
+    flat(json::array({loop, convoy_object}));
+    Object* convoy = find("/Convoy");
+    Object* car = find("/Convoy/Car");
+    ASSERT_NE(car, nullptr);
+    run(1);
+    EXPECT_NEAR(car->rotation().forward().x, 1, 1e-3);
+    convoy->set_rotation(Quat::euler({0, 90, 0}));
+    run(0.1);
+    EXPECT_NEAR(car->rotation().forward().x, 1, 1e-3) << "after the parent turned";
+    car->set_rotation(Quat::euler({0, -40, 0}));
+    run(0.1);
+    EXPECT_NEAR(car->rotation().forward().x, 1, 1e-3) << "after it was turned";
+    convoy->set_rotation(Quat::euler({0, 0, 0}));
+    run(0.1);
+    EXPECT_NEAR(car->rotation().forward().x, 1, 1e-3) << "after the parent turned back";
+}
+
 TEST_F(Physics, StopZoneHoldsThePathCarWhileTheBusIsInside) {
     proving_ground();
     run(1);

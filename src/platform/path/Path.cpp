@@ -159,12 +159,27 @@ void PathFollower::on_physics_step() {
     Vec3 p = line_.at(distance, dir);
     object().set_position(p);
     // The same way to the bit faces the same way: the turn is worked out when the way changes.
+    bool new_way = false;
     if (!faced_ || std::memcmp(&dir, &faced_way_, sizeof dir) != 0) {
         faced_way_ = dir;
         facing_ = Quat::axis_angle({0, 1, 0}, std::atan2(dir.x, dir.z));
         faced_ = true;
+        new_way = true;
     }
-    object().set_rotation(facing_);
+    // Facing the same way under a parent that has not moved, with nothing else having turned it:
+    // turning it again would leave it as it is.
+    Object& o = object();
+    const Object* parent = o.parent();
+    const Quat& local = o.local_rotation();
+    if (!new_way && turned_ && parent == turned_under_ &&
+        (!parent || parent->world_version() == turned_under_version_) &&
+        std::memcmp(&local, &turned_local_, sizeof local) == 0)
+        return;
+    o.set_rotation(facing_);
+    turned_under_ = parent;
+    turned_under_version_ = parent ? parent->world_version() : 0;
+    turned_local_ = o.local_rotation();
+    turned_ = true;
 }
 
 void PathFollower::reflect(ClassBuilder<PathFollower>& c) {

@@ -85,6 +85,12 @@ class PathFollower : public Component {
     Vec3 faced_way_;
     Quat facing_;
     bool faced_ = false;
+    // What the last turn to `facing_` left: the parent (and its world version) it was worked out
+    // under and the local rotation it gave. While all three hold, turning again changes nothing.
+    const Object* turned_under_ = nullptr;
+    std::uint64_t turned_under_version_ = 0;
+    Quat turned_local_;
+    bool turned_ = false;
 };
 
 // A trigger volume carried by a path-following vehicle: while an object with the tag is inside,
