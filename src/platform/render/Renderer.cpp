@@ -170,7 +170,7 @@ out vec3 v_direct;
 #ifdef VERTEX_FOG
 out float v_fog;
 #else
-out float v_alpha;
+flat out float v_alpha;  // one a shape: nothing to interpolate per pixel
 out highp vec3 v_from_eye;
 #endif
 out highp vec3 v_shadow;
@@ -233,7 +233,7 @@ in vec3 v_direct;
 #ifdef VERTEX_FOG
 in float v_fog;
 #else
-in float v_alpha;
+flat in float v_alpha;
 in highp vec3 v_from_eye;
 #endif
 in highp vec3 v_shadow;
@@ -1321,12 +1321,28 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
     if (lamps_.size() > 4) lamps_.resize(4);
 
     read_new_models();
+    const bool map_shadows = light && light->shadows == engine::ShadowKind::map;
     std::vector<Draw>& draws = draws_;
     draws.clear();
     const Mesh* box = &meshes_[static_cast<int>(engine::ShapeKind::box)];
     for (const ShapeAt& at : shapes_) {
         const engine::Shape* shape = at.shape;
         if (shape->color.a <= 0) continue;
+        if (shape->shape_kind() != engine::ShapeKind::model && !map_shadows) {
+            // A bound first that costs a few products: most shapes of a large city are out of
+            // view or lost in the fog, and neither drawn nor casting a shadow into the view.
+            const Mat4& w = at.world;
+            const Vec3 c = apply(w, shape->offset);
+            const float scale2 = std::max({w.m[0] * w.m[0] + w.m[1] * w.m[1] + w.m[2] * w.m[2],
+                                           w.m[4] * w.m[4] + w.m[5] * w.m[5] + w.m[6] * w.m[6],
+                                           w.m[8] * w.m[8] + w.m[9] * w.m[9] + w.m[10] * w.m[10]});
+            const float r = 0.5f * shape->size.length() * std::sqrt(scale2);
+            const float far = (c - eye).length() - r;
+            const bool may_show = far <= fog_reach && !outside(planes, c, r);
+            const bool may_cast = light && light->shadows == engine::ShadowKind::ground &&
+                                  far < shadow_reach && !outside(planes, c, r + 2 * r * sun_slant);
+            if (!may_show && !may_cast) continue;
+        }
         // The shape's matrix: its object's, then its offset and size.
         Mat4 local;
         local.m[0] = shape->size.x;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Engine.h"
@@ -214,7 +215,7 @@ class Renderer {
     unsigned snow_program_ = 0, shadow_program_ = 0, ground_shadow_program_ = 0, sky_program_ = 0;
     bool gles_ = false;
     unsigned instance_vbo_ = 0, shadow_fbo_ = 0, shadow_texture_ = 0;
-    std::map<const std::type_info*, int> kinds_;
+    std::unordered_map<const std::type_info*, int> kinds_;
     // Found by the walk of the frame.
     struct ShapeAt {
         const engine::Shape* shape;
