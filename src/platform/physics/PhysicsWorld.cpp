@@ -741,12 +741,13 @@ void PhysicsWorld::reset() {
     // Static things are brought up to date when they move, not every step.
     bullet_->world.setForceUpdateAllAabbs(false);
     // A moved proxy is tested against the others when it leaves its box in the tree, and that
-    // box reaches half the proxy's size further the way it moves: a car moving a few decimetres
-    // a step is re-inserted every few steps instead of every step, and only those are tested
-    // (colliding the whole tree with itself every step cost more once most proxies sit still in
-    // their boxes).
+    // box reaches the proxy's whole size further the way it moves: a car moving a few
+    // decimetres a step is re-inserted every several steps instead of every step, and only
+    // those are tested (colliding the whole tree with itself every step cost more once most
+    // proxies sit still in their boxes). Half the size re-inserted a walking pedestrian every
+    // few steps, and cost more even in bumper-to-bumper traffic.
     bullet_->broadphase.m_deferedcollide = false;
-    bullet_->broadphase.m_prediction = 0.5f;
+    bullet_->broadphase.m_prediction = 2.0f;
     next_serial_ = 1;
 }
 
