@@ -12,7 +12,6 @@
 namespace engine {
 
 namespace {
-Engine* g_current = nullptr;
 constexpr int kMaxPhysicsStepsPerFrame = 8;
 // Placing a template runs its creation steps, which may place further templates. Past this many
 // placements inside one another the chain is a loop (a template that places itself) and the
@@ -32,7 +31,7 @@ void WaitFor::await_suspend(Routine::Handle h) const {
 Engine::Engine(Content content, ProgressStore& store)
     : content_(std::move(content)), store_(store) {
     scene_ = std::make_unique<Scene>("", -1);
-    g_current = this;
+    current_ = this;
     Registry::global().reset_class_wide_values();
 }
 
@@ -46,16 +45,11 @@ Engine::~Engine() {
         remove_system(owned_systems_.back().get());
         owned_systems_.pop_back();
     }
-    if (g_current == this) g_current = nullptr;
+    if (current_ == this) current_ = nullptr;
 }
 
-Engine& Engine::current() {
-    if (!g_current) throw std::logic_error("no engine");
-    return *g_current;
-}
-
-bool Engine::has_current() {
-    return g_current != nullptr;
+void Engine::no_engine() {
+    throw std::logic_error("no engine");
 }
 
 Services& Engine::services() {

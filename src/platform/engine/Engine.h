@@ -82,8 +82,11 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     // The engine of this process (the last one made). Game code reaches the world through it.
-    static Engine& current();
-    static bool has_current();
+    static Engine& current() {
+        if (!current_) no_engine();
+        return *current_;
+    }
+    static bool has_current() { return current_ != nullptr; }
 
     // --- Services and store (given by the runner) ---
     ProgressStore& store() { return store_; }
@@ -198,6 +201,9 @@ class Engine {
     size_t scheduled_count() const { return scheduled_.size(); }
 
   private:
+    static inline Engine* current_ = nullptr;
+    [[noreturn]] static void no_engine();
+
     struct RoutineEntry {
         Object* owner;
         std::shared_ptr<LifeToken> owner_life;

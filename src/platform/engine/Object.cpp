@@ -243,6 +243,10 @@ void Object::set_position(const Vec3& world) {
     // Undo the parent's chain: rotation, then scale.
     Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
     const Vec3& s = parent_->world_scale_;  // fresh: position() above refreshed the parent
+    if (s.x == 1 && s.y == 1 && s.z == 1) {
+        assign(local_position_, rel);  // the usual chain, where dividing changes nothing
+        return;
+    }
     assign(local_position_, Vec3{s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
                                  s.z != 0 ? rel.z / s.z : 0});
 }
