@@ -64,6 +64,16 @@ def text(value, size=28, color=WHITE, align="center"):
     return {"class": "Text", "text": value, "font_size": size, "color": color, "align": align}
 
 
+def primary(node):
+    """Marks the node's button as the one a player presses to go on from where it is: a keyboard
+    or gamepad player's highlight starts there, and one on a message over the driving takes it."""
+    for c in node.get("components", []):
+        if c.get("class") == "Button":
+            c["primary"] = True
+            return node
+    raise ValueError("%s has no button to mark" % node.get("name"))
+
+
 def bind(target, cls, op, arg=None):
     """A button binding: run op (with arg) on the cls component of the target object."""
     b = {"target": target, "class": cls, "op": op}

@@ -798,6 +798,26 @@ std::vector<FocusWalk> focus_walks() {
          {{M::right, "/UI/fail_panel/restart"},
           {M::down, "/UI/fail_panel/home"},
           {M::press, "run 5 until scene menu"}}},
+        // Where the first button in reading order is not where a player would begin: the
+        // primary button is.
+        {"name panel: its OK, not the first avatar",
+         with(kMenu, {"press /Canvas/main_panel/profile"}),
+         {{M::down, "/Canvas/UserNamePanel/ok"}}},
+        {"vehicle list: Next, not the arrow",
+         with(kMenu, {"press /Canvas/main_panel/play", "run 1"}),
+         {{M::up, "/Canvas/weapon_panel/next"}, {M::press, "expect panels /Canvas/mode_Panel"}}},
+        {"mode panel: the first open mode, not the locked Trial",
+         with(kMenu, {"press /Canvas/main_panel/play", "run 1", "press /Canvas/weapon_panel/next",
+                      "run 1"}),
+         {{M::down, "/Canvas/mode_Panel/modes/mode_1/unselected"},
+          {M::press, "expect panels /Canvas/level_panel"}}},
+        // A message over the driving waits for its OK: a press shows the highlight there and
+        // the next puts it away.
+        {"call panel over the driving",
+         with(kCareer, {"call /CallPanel:ShowHide show", "frames 1"}),
+         {{M::press, "/CallPanel/ok"},
+          {M::press, "expect shown /CallPanel false"},
+          {M::press, "none"}}},
     };
 }
 
@@ -876,6 +896,44 @@ TEST_F(DesktopInputFocus, TabGoesRoundInReadingOrderAndTheMouseHidesTheHighlight
     move(Move::press, By::keys);
     EXPECT_EQ(highlighted(), "/Canvas/main_panel/play");
     script({"expect panels /Canvas/main_panel"});
+
+    // Moving the mouse without a click hides it too; a mouse that stays still does not.
+    auto motion = [&](int dx, int dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = window_id();
+        e.motion.x = away.x + dx;
+        e.motion.y = away.y + dy;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        push(e);
+        frames();
+    };
+    motion(0, 0);
+    EXPECT_EQ(highlighted(), "/Canvas/main_panel/play");
+    motion(3, -2);
+    EXPECT_EQ(highlighted(), "none");
+    script({"expect panels /Canvas/main_panel"});
+}
+
+// While a message waits for its OK over the driving, the arrows and the stick still drive the
+// bus; Enter and the gamepad's A are for the message.
+TEST_F(DesktopInputFocus, AMessageOverTheDrivingLeavesTheDrivingKeysDriving) {
+    plug_gamepad();
+    script(kCareer);
+    script({"call /CallPanel:ShowHide show", "frames 1"});
+    move(Move::press, By::dpad);
+    ASSERT_EQ(highlighted(), "/CallPanel/ok");
+    key_event(SDL_KEYDOWN, SDLK_UP, SDL_SCANCODE_UP);
+    pad_axis(SDL_CONTROLLER_AXIS_LEFTX, -1);
+    script({"run 3"});
+    EXPECT_GT(bus().speed_kmh, 10) << "Up accelerates";
+    EXPECT_LT(bus().steering, -0.5f) << "the stick steers";
+    EXPECT_EQ(highlighted(), "/CallPanel/ok");
+    key_event(SDL_KEYUP, SDLK_UP, SDL_SCANCODE_UP);
+    pad_axis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    move(Move::press, By::keys);
+    script({"expect shown /CallPanel false"});
 }
 
 // A keyboard player reaches the name entry with Tab, types into it after Enter, and Enter ends

@@ -282,6 +282,9 @@ void DesktopPlatform::handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEMOTION:
+            // The mouse moved by the player points for itself; a still one leaves the highlight.
+            if (e.motion.which != SDL_TOUCH_MOUSEID && (e.motion.xrel || e.motion.yrel))
+                focus_.hide();
             if (e.motion.which != SDL_TOUCH_MOUSEID && mouse_down_) {
                 auto p = to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
                 pointer_move(0, p.x, p.y);
@@ -441,6 +444,11 @@ bool DesktopPlatform::panel_up() {
     return !ui::shown_panels(items, width_, height_).empty() || !ui::dialogs(items).empty();
 }
 
+ui::FocusScope DesktopPlatform::focus_scope() {
+    if (!engine_) return ui::FocusScope::none;
+    return ui::focus_scope(ui::layout_ui(engine_->scene(), width_, height_), width_, height_);
+}
+
 bool DesktopPlatform::focus_key(SDL_Keycode sym, bool shift) {
     int dx = 0, dy = 0;
     switch (sym) {
@@ -464,7 +472,12 @@ bool DesktopPlatform::focus_key(SDL_Keycode sym, bool shift) {
         default:
             return false;
     }
-    if (!panel_up()) return false;
+    // Over the driving only Tab and Enter, which drive nothing, go to a message.
+    const ui::FocusScope scope = focus_scope();
+    if (scope == ui::FocusScope::none) return false;
+    if (scope == ui::FocusScope::message && sym != SDLK_TAB && sym != SDLK_RETURN &&
+        sym != SDLK_KP_ENTER)
+        return false;
     if (dx || dy) {
         move_focus(dx, dy);
     } else if (sym == SDLK_TAB) {
@@ -477,14 +490,14 @@ bool DesktopPlatform::focus_key(SDL_Keycode sym, bool shift) {
 }
 
 bool DesktopPlatform::focus_pad_button(int button) {
-    if (button != SDL_CONTROLLER_BUTTON_A || !panel_up()) return false;
+    if (button != SDL_CONTROLLER_BUTTON_A || focus_scope() == ui::FocusScope::none) return false;
     press_focus();
     return true;
 }
 
 void DesktopPlatform::poll_pad_navigation() {
     using engine::NavDirection;
-    NavDirection held = NavDirection::none;
+    NavDirection held = NavDirection::none, stick = NavDirection::none;
     if (gamepad_ && window_focused_) {
         auto down = [&](SDL_GameControllerButton b) {
             return SDL_GameControllerGetButton(gamepad_, b) != 0;
@@ -495,14 +508,19 @@ void DesktopPlatform::poll_pad_navigation() {
                : down(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? NavDirection::right
                                                         : NavDirection::none;
         if (held == NavDirection::none)
-            held = engine::stick_direction(
+            held = stick = engine::stick_direction(
                 SDL_GameControllerGetAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f,
                 SDL_GameControllerGetAxis(gamepad_, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f);
     }
     const double now = engine_ ? engine_->real_time() : 0;
     NavDirection move = pad_repeat_.step(held, now) ? held : NavDirection::none;
-    // Only while a panel is up (the stick steers the bus too): looked at only when it would move.
-    if (move == NavDirection::none || !panel_up()) return;
+    // Only while a panel is up, or the D-pad over a message (the stick steers the bus too):
+    // looked at only when it would move.
+    if (move == NavDirection::none) return;
+    const ui::FocusScope scope = focus_scope();
+    if (scope == ui::FocusScope::none ||
+        (scope == ui::FocusScope::message && stick != NavDirection::none))
+        return;
     move_focus(move == NavDirection::left    ? -1
                : move == NavDirection::right ? 1
                                              : 0,

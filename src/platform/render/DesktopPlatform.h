@@ -87,10 +87,12 @@ class DesktopPlatform : public engine::System {
     void back_key();
     // Whether a panel or dialog is up: the gamepad's B is the back key then, and the arrows,
     // Tab, Enter, Space, the D-pad, the stick and A move and press the focus. Else (driving) they
-    // keep their meanings from the binding table.
+    // keep their meanings from the binding table, but for a message over the driving that
+    // waits for its OK (ui::FocusScope::message): Tab, Enter, the D-pad and A go to it then.
     bool panel_up();
-    // A key or pad button that moves or presses the focus, while a panel is up: does it and
-    // returns true; false (doing nothing) while driving.
+    ui::FocusScope focus_scope();
+    // A key or pad button that moves or presses the focus, while a panel or such a message is
+    // up: does it and returns true; false (doing nothing) while driving.
     bool focus_key(SDL_Keycode sym, bool shift);
     bool focus_pad_button(int button);
     // The D-pad and the stick, read once a frame, move the focus while held (with a delay

@@ -18,7 +18,9 @@ bool Button::click() {
 }
 
 void Button::reflect(ClassBuilder<Button>& c) {
-    c.field("interactable", &Button::interactable).field("on_click", &Button::on_click);
+    c.field("interactable", &Button::interactable)
+        .field("primary", &Button::primary)
+        .field("on_click", &Button::on_click);
 }
 
 void Image::set_fill(float value) {

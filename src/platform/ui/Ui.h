@@ -15,6 +15,9 @@ namespace engine {
 class Button : public Component {
   public:
     bool interactable = true;
+    // The button a player presses to go on from what it is on (a panel's Play or Next, a
+    // message's OK): a keyboard or gamepad player's highlight starts on it (UiFocus.h).
+    bool primary = false;
     std::vector<Binding> on_click;
 
     bool pressable() const { return interactable; }

@@ -40,25 +40,54 @@ bool inside(const Object* o, const Object* root) {
     return false;
 }
 
-// The targets in reading order, and the dialog or panel they are on (nullptr when none).
+bool is_primary(const Object* o) {
+    auto* button = o->get_component<engine::Button>();
+    return button && button->primary;
+}
+
+// The element a primary button on no panel or dialog sits on: its nearest ancestor with an
+// image (the message's card), else the button alone.
+const UiItem* card_of(const std::vector<UiItem>& items, const UiItem& button) {
+    for (const Object* o = button.object->parent(); o; o = o->parent()) {
+        auto* image = o->get_component<engine::Image>();
+        if (image && image->enabled())
+            if (const UiItem* item = item_of(items, o)) return item;
+    }
+    return &button;
+}
+
+// The targets in reading order, and the dialog, panel or message card they are on (nullptr
+// when none); `card` tells a message card from a dialog or panel.
 std::vector<const UiItem*> scoped_targets(const std::vector<UiItem>& items, int width, int height,
-                                          const UiItem** on) {
+                                          const UiItem** on, bool* card = nullptr) {
     std::vector<const UiItem*> all;
     for (const UiItem& item : items)
         if (can_have_focus(item, items)) all.push_back(&item);
-    // The dialogs and panels from the top-most down (by drawing order): the first that holds
-    // any target is where the focus is.
-    std::vector<const UiItem*> scopes;
+    // The dialogs and panels, and the cards of primary buttons on neither (a message over the
+    // driving), from the top-most down (by drawing order): the first that holds any target is
+    // where the focus is.
+    std::vector<const UiItem*> scopes, cards;
     for (Object* o : shown_panels(items, width, height)) scopes.push_back(item_of(items, o));
     for (Object* o : dialogs(items)) scopes.push_back(item_of(items, o));
+    for (const UiItem* t : all) {
+        if (!is_primary(t->object)) continue;
+        bool on_screen = std::any_of(scopes.begin(), scopes.end(),
+                                     [&](const UiItem* s) { return inside(t->object, s->object); });
+        const UiItem* c = card_of(items, *t);
+        if (!on_screen && std::find(cards.begin(), cards.end(), c) == cards.end())
+            cards.push_back(c);
+    }
+    scopes.insert(scopes.end(), cards.begin(), cards.end());
     std::sort(scopes.begin(), scopes.end(), std::greater<>());
     std::vector<const UiItem*> out;
     *on = nullptr;
+    if (card) *card = false;
     for (const UiItem* scope : scopes) {
         for (const UiItem* t : all)
             if (inside(t->object, scope->object)) out.push_back(t);
         if (!out.empty()) {
             *on = scope;
+            if (card) *card = std::find(cards.begin(), cards.end(), scope) != cards.end();
             break;
         }
     }
@@ -92,16 +121,24 @@ std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int w
     return scoped_targets(items, width, height, &on);
 }
 
+FocusScope focus_scope(const std::vector<UiItem>& items, int width, int height) {
+    const UiItem* on = nullptr;
+    bool card = false;
+    scoped_targets(items, width, height, &on, &card);
+    return !on ? FocusScope::none : card ? FocusScope::message : FocusScope::screen;
+}
+
 Object* first_focus(const std::vector<UiItem>& items, int width, int height) {
     const UiItem* on = nullptr;
     auto targets = scoped_targets(items, width, height, &on);
-    // The first in reading order, those inside the panel's own rectangle before those set
-    // beside it (a result panel's share and revive tabs, a promotion strip), and a button
-    // before a text entry (a gamepad cannot type).
+    // The first in reading order: a primary button first, then those inside the panel's own
+    // rectangle before those set beside it (a result panel's share and revive tabs, a
+    // promotion strip), and a button before a text entry (a gamepad cannot type).
     auto rank = [on](const UiItem* t) {
+        if (is_primary(t->object)) return 0;
         bool within = on && on->rect.contains(centre_x(*t), centre_y(*t));
         bool button = t->object->get_component<engine::Button>() != nullptr;
-        return (within ? 0 : 2) + (button ? 0 : 1);
+        return 1 + (within ? 0 : 2) + (button ? 0 : 1);
     };
     auto best =
         std::min_element(targets.begin(), targets.end(),

@@ -4,12 +4,15 @@
 // pressed as a tap at its centre would press it. It goes only to the buttons (enabled,
 // pressable, shown) and text entries of the top-most dialog or panel (the one drawn last that
 // has any), and of those only to the ones a tap at their centre reaches: never to one hidden
-// under a dialog or another panel. While no panel or dialog is up (the bus is being driven)
-// there is no focus: the keys and the gamepad drive.
+// under a dialog or another panel. A primary button (Button::primary) on no panel or dialog
+// (the OK of a message shown over the driving) takes it too, with the other buttons of the card
+// it sits on (its nearest ancestor with an image). While none of these is up (the bus is being
+// driven) there is no focus: the keys and the gamepad drive.
 //
-// Where it starts on a screen: on the first button in reading order inside the dialog's or
-// panel's own rectangle (before those set beside it, then text entries): the menu's Play, the
-// pause panel's Resume, a result panel's Next or Restart.
+// Where it starts: on the first primary button in reading order (the menu's Play, the name
+// panel's OK, the vehicle list's Buy or Next, the first open mode, a result panel's Next); where
+// none can have it, on the first button in reading order inside the dialog's or panel's own
+// rectangle (before those set beside it, then text entries): the pause panel's Resume.
 
 #include <vector>
 
@@ -20,6 +23,11 @@ namespace ui {
 
 // The elements the focus can be on, in reading order (rows from the top, each left to right).
 std::vector<const UiItem*> focus_targets(const std::vector<UiItem>& items, int width, int height);
+
+// What the focus is on now: nothing (driving), a message over the driving (only its card's
+// buttons are up, so the driving keys keep their meanings where they can), or a panel or dialog.
+enum class FocusScope { none, message, screen };
+FocusScope focus_scope(const std::vector<UiItem>& items, int width, int height);
 
 // Where the focus starts on what is shown; nullptr when nothing can have it or no panel or
 // dialog is up.
