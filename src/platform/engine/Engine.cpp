@@ -307,15 +307,15 @@ void Engine::sweep() {
 }
 
 void Engine::on_activated(Component& component) {
-    activity_changed();
+    activity_changed(component);
     if (!component.started_ && !component.start_queued_) {
         component.start_queued_ = true;
         start_queue_.push_back(&component);
     }
 }
 
-void Engine::on_deactivated(Component& /*component*/) {
-    activity_changed();
+void Engine::on_deactivated(Component& component) {
+    activity_changed(component);
 }
 
 void Engine::on_object_deactivated(Object& object) {
@@ -475,7 +475,7 @@ void Engine::run_starts_and_frames() {
         c->start_queued_ = false;
         if (c->started_) continue;
         c->started_ = true;
-        activity_changed();
+        activity_changed(*c);
         c->on_start();
     }
     std::erase(start_queue_, nullptr);

@@ -228,6 +228,13 @@ class Engine {
     void run_active(const std::vector<Component*>& list, std::vector<Component*>& running,
                     bool& stale, Step step);
     void activity_changed() { frames_stale_ = physics_stale_ = true; }
+    // Only the lists the component is in can change (a lamp switched on and off each step
+    // leaves the step lists alone).
+    void activity_changed(const Component& component) {
+        const ClassInfo* info = component.class_info();
+        if (!info || info->has_frame_step) frames_stale_ = true;
+        if (!info || info->has_physics_step) physics_stale_ = true;
+    }
     void run_physics();
     void run_starts_and_frames();
     void run_routines();
