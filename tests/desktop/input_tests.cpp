@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -914,6 +915,53 @@ TEST_F(DesktopInputFocus, TabGoesRoundInReadingOrderAndTheMouseHidesTheHighlight
     motion(3, -2);
     EXPECT_EQ(highlighted(), "none");
     script({"expect panels /Canvas/main_panel"});
+}
+
+// The ring follows the shape of what it is round: its band shows straight above the middle of
+// the button, and at the corners of its box only where the button itself is square.
+TEST_F(DesktopInputFocus, TheRingFollowsTheButtonsShape) {
+    struct Shape {
+        const char* what;
+        std::vector<std::string> start;
+        std::string button;
+        bool square_corners;
+    };
+    const std::vector<Shape> shapes = {
+        {"a round picture", with(kMenu, {"press /Canvas/main_panel/profile"}),
+         "/Canvas/UserNamePanel/avatars/avatar_1/plain", false},
+        {"a rounded tile",
+         with(kMenu, {"press /Canvas/main_panel/play", "run 1", "press /Canvas/weapon_panel/next",
+                      "run 1"}),
+         "/Canvas/mode_Panel/modes/mode_1/unselected", false},
+    };
+    const char* keep = SDL_getenv("ZORVANE_RING_SHOTS");  // a folder to keep the pictures in
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        script(shape.start);
+        hide_highlight();
+        for (int i = 0; i < 20 && highlighted() != shape.button; ++i) move(Move::tab, By::keys);
+        ASSERT_EQ(highlighted(), shape.button);
+        const std::string shot =
+            keep ? std::string(keep) + "/" + std::to_string(&shape - shapes.data()) + ".png"
+                 : data_dir_.string() + "/ring.png";
+        ASSERT_EQ(platform_->screenshot(shot), "");
+        auto items = ui::layout_ui(scene(), kWidth, kHeight);
+        const ui::UiItem* item = ui::item_of(items, scene().find(shape.button));
+        ASSERT_NE(item, nullptr);
+        const ui::Rect r = item->shown();
+        // The middle of the gold band, 3 + 2 reference pixels out from the button.
+        const float out = std::round(3 * item->scale) + std::round(4 * item->scale) / 2;
+        auto gold = [](float x, float y) {
+            unsigned char p[4];
+            glReadPixels(static_cast<int>(x), static_cast<int>(y), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                         p);
+            return p[0] > 200 && p[1] > 150 && p[2] < 90;
+        };
+        EXPECT_TRUE(gold(r.x + r.w / 2, r.y + r.h + out)) << "above the middle";
+        EXPECT_TRUE(gold(r.x - out, r.y + r.h / 2)) << "beside the middle";
+        EXPECT_EQ(gold(r.x - out, r.y + r.h + out), shape.square_corners) << "at a corner";
+        EXPECT_EQ(gold(r.x + r.w + out, r.y - out), shape.square_corners) << "at a corner";
+    }
 }
 
 // While a message waits for its OK over the driving, the arrows and the stick still drive the

@@ -453,6 +453,7 @@ out vec2 v_uv;
 out vec2 v_local;
 flat out vec2 v_half;
 flat out float v_radius;
+flat out float v_ring;
 #endif
 void main() {
     v_color = a_color;
@@ -462,7 +463,9 @@ void main() {
 #ifdef ROUNDED
     v_local = a_pos - a_rect.xy;
     v_half = a_rect.zw * 0.5;
-    v_radius = a_radius;
+    // A ring comes as -(width * 4096 + radius): only the band that wide inside the edge shows.
+    v_ring = a_radius < 0.0 ? floor(-a_radius / 4096.0) : 0.0;
+    v_radius = a_radius < 0.0 ? -a_radius - v_ring * 4096.0 : a_radius;
 #endif
     gl_Position = vec4(a_pos / u_screen * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -478,6 +481,7 @@ uniform sampler2D u_texture;
 in vec2 v_local;
 flat in vec2 v_half;
 flat in float v_radius;
+flat in float v_ring;
 #endif
 out vec4 frag;
 void main() {
@@ -489,6 +493,7 @@ void main() {
     vec2 q = abs(v_local - v_half) - (v_half - vec2(v_radius));
     float dist = length(max(q, 0.0)) - v_radius;
     c.a *= clamp(0.5 - dist, 0.0, 1.0);
+    if (v_ring > 0.0) c.a *= clamp(0.5 + dist + v_ring, 0.0, 1.0);
 #endif
     frag = c;
 }
@@ -2115,6 +2120,13 @@ unsigned Renderer::sprite_texture(const std::string& path) {
                 }
             }
     }
+    // Along the diagonal from the top-left corner to the first pixel that is mostly opaque: a
+    // corner rounded by r leaves r (1 - 1/sqrt 2) of it see-through.
+    int clear = 0;
+    while (clear < std::min(w, h) / 2 && px[(static_cast<size_t>(clear) * w + clear) * 4 + 3] < 128)
+        ++clear;
+    sprite_corners_[path] =
+        std::min(0.5f, clear / (1 - std::sqrt(0.5f)) / static_cast<float>(std::min(w, h)));
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     // Pictures are drawn at many sizes: mipmaps keep them smooth when shrunk.
@@ -2162,6 +2174,55 @@ void Renderer::draw_text(const std::string& text, const Rect& r, float px, const
               color, 0, 1, t->texture);
 }
 
+namespace {
+
+// Rounded corners for elements inside the screen; what spans it edge to edge is square.
+float element_rounding(const UiItem& item, int width, int height) {
+    bool spans =
+        item.rect.w >= static_cast<float>(width) || item.rect.h >= static_cast<float>(height);
+    return spans ? 0 : 8 * item.scale;
+}
+
+// The corner radius an image of flat colour is drawn with.
+float colour_radius(const engine::Image& img, const UiItem& item, float rounding) {
+    return img.sprite == "circle"   ? std::min(item.rect.w, item.rect.h) / 2
+           : img.sprite == "square" ? 0
+                                    : rounding;
+}
+
+}  // namespace
+
+float Renderer::corner_radius(const UiItem& item, int width, int height) const {
+    const float rounding = element_rounding(item, width, height);
+    auto* img = item.object->get_component<engine::Image>();
+    if (!img || !img->enabled()) return rounding;
+    if (!picture::is_picture_file(img->sprite)) return colour_radius(*img, item, rounding);
+    auto it = sprite_corners_.find(img->sprite);
+    return it == sprite_corners_.end() ? 0 : it->second * std::min(item.rect.w, item.rect.h);
+}
+
+void Renderer::draw_ring(const Rect& o, float radius, float width, const Color& c) {
+    radius = std::min(radius, std::min(o.w, o.h) / 2);
+    if (radius < width + 0.5f) {  // square, or too tight a bend to show: four bars
+        draw_rect({o.x, o.y, o.w, width}, c, 0);
+        draw_rect({o.x, o.y + o.h - width, o.w, width}, c, 0);
+        draw_rect({o.x, o.y + width, width, o.h - 2 * width}, c, 0);
+        draw_rect({o.x + o.w - width, o.y + width, width, o.h - 2 * width}, c, 0);
+        return;
+    }
+    // The straight runs between the corners are flat; the corners take the rounding program,
+    // told the ring's width (whole pixels) along with the radius.
+    const float x1 = o.x + radius, x2 = o.x + o.w - radius;
+    const float y1 = o.y + radius, y2 = o.y + o.h - radius;
+    draw_piece(kFlat, o, {x1, o.y, x2 - x1, width}, c, 0, 0);
+    draw_piece(kFlat, o, {x1, o.y + o.h - width, x2 - x1, width}, c, 0, 0);
+    draw_piece(kFlat, o, {o.x, y1, width, y2 - y1}, c, 0, 0);
+    draw_piece(kFlat, o, {o.x + o.w - width, y1, width, y2 - y1}, c, 0, 0);
+    const float packed = -(std::max(1.0f, std::round(width)) * 4096 + std::min(radius, 4095.0f));
+    for (float cx : {o.x, x2})
+        for (float cy : {o.y, y2}) draw_piece(kRounded, o, {cx, cy, radius, radius}, c, packed, 0);
+}
+
 void Renderer::collect_ui(int width, int height, const engine::Object* pressed,
                           const engine::Object* focused, size_t first) {
     pieces_.clear();
@@ -2185,18 +2246,13 @@ void Renderer::collect_ui(int width, int height, const engine::Object* pressed,
         auto* button = o.get_component<engine::Button>();
         bool is_button = button && button->enabled();
         bool dimmed = is_button && !button->pressable();
-        // Rounded corners for elements inside the screen; what spans it edge to edge is square.
-        bool spans =
-            item.rect.w >= static_cast<float>(width) || item.rect.h >= static_cast<float>(height);
-        float radius = spans ? 0 : 8 * item.scale;
+        const float radius = element_rounding(item, width, height);
         if (auto* img = o.get_component<engine::Image>(); img && img->enabled()) {
             Color c = img->color;
             if (is_button && &o == pressed) c = tinted(c, 0.75f);
             if (dimmed)
                 c = {c.r * 0.5f + 0.25f, c.g * 0.5f + 0.25f, c.b * 0.5f + 0.25f, c.a * 0.6f};
-            float r = img->sprite == "circle"   ? std::min(item.rect.w, item.rect.h) / 2
-                      : img->sprite == "square" ? 0
-                                                : radius;
+            const float r = colour_radius(*img, item, radius);
             // A picture is drawn tinted by the colour (white shows it as it is).
             unsigned texture =
                 picture::is_picture_file(img->sprite) ? sprite_texture(img->sprite) : 0;
@@ -2252,12 +2308,11 @@ void Renderer::add_highlight(const engine::Object* highlighted) {
     const float gap = std::max(1.0f, std::round(3 * item->scale));
     const float band = std::max(2.0f, std::round(4 * item->scale));
     const float edge = std::max(1.0f, std::round(1.5f * item->scale));
+    // It follows the button's shape: its corners bend round the button's at that distance.
+    const float shape = corner_radius(*item, screen_w_, screen_h_);
     auto ring = [&](float out, float width, const Color& c) {
         const Rect o{r.x - out, r.y - out, r.w + 2 * out, r.h + 2 * out};
-        draw_rect({o.x, o.y, o.w, width}, c, 0);
-        draw_rect({o.x, o.y + o.h - width, o.w, width}, c, 0);
-        draw_rect({o.x, o.y + width, width, o.h - 2 * width}, c, 0);
-        draw_rect({o.x + o.w - width, o.y + width, width, o.h - 2 * width}, c, 0);
+        draw_ring(o, shape > 0 ? shape + out : 0, width, c);
     };
     ring(gap + band, band, Color{1.0f, 0.8f, 0.15f, 1});
     ring(gap + band + edge, edge, Color{0.08f, 0.08f, 0.1f, 0.9f});
@@ -2265,7 +2320,7 @@ void Renderer::add_highlight(const engine::Object* highlighted) {
     sig.add(ui_sig_);
     for (size_t i = from; i < pieces_.size(); ++i)
         sig.add(pieces_[i].kind), sig.add(pieces_[i].whole), sig.add(pieces_[i].edges),
-            sig.add(pieces_[i].color);
+            sig.add(pieces_[i].color), sig.add(pieces_[i].radius);
     ui_sig_ = sig.value();
 }
 

@@ -251,6 +251,14 @@ class Renderer {
     std::unique_ptr<Fonts> fonts_;
     std::map<std::string, TextTexture> text_cache_;
     std::map<std::string, unsigned> sprites_;
+    // How round each loaded picture's corners are, as a share of its shorter side (0.5: a
+    // circle; 0: square), read from its see-through corners: the highlight ring follows it.
+    std::map<std::string, float> sprite_corners_;
+    // The corner radius of what a button shows, in pixels: its picture's, its colour's
+    // ("circle", "square" or rounded), or the rounding of an element without one.
+    float corner_radius(const UiItem& item, int width, int height) const;
+    // A ring `width` pixels wide just inside `outer`, its corners rounded by `radius`.
+    void draw_ring(const Rect& outer, float radius, float width, const engine::Color& c);
     std::map<unsigned long long, unsigned long long> camera_seen_;  // object id -> first frame
     // The last camera's view in this scene. When every camera goes away (the chase camera rides
     // on a bus that a level result hides) the world is still drawn from where it last looked.
