@@ -7,7 +7,8 @@
 # second, so the level is being played (the bus at its start, the city's traffic and people on the
 # move).
 # SCENE bench_city_4 or bench_city_16 is a city of that many blocks a side made for the run by
-# tools/make_bench_city.py. After the game, a program that only clears and swaps a window of the
+# tools/make_bench_city.py; its camera turns slowly on the spot, so every frame is drawn in full
+# (a still view would be shown again from a copy, which measures the copy, not the city). After the game, a program that only clears and swaps a window of the
 # same size runs as long under the same conditions: the drawing limit the game's frame rate is
 # given as a share of. BENCH_CORES picks the two cores (default 0,1), so runs side by side can
 # keep off each other's cores.

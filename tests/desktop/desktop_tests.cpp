@@ -259,7 +259,8 @@ TEST(DesktopSky, DrawsTheRowsAboveTheHorizonOrAllWhenTheSunsGlowReachesBelowIt) 
         {{-40, 0, 0}, high_sun, true, render::kSkyRows},  // looking up: all
         {{50, 0, 0}, high_sun, true, 0},                  // looking down: none
         {{0, 0, 10}, high_sun, true, -1},                 // a tilted horizon
-        {{0, 0, 0}, low_sun, true, render::kSkyRows},     // a low sun's glow reaches below
+        {{0, 0, 0}, low_sun, true, -1},                   // a low sun's glow reaches below
+        {{-10, 0, 0}, low_sun, true, render::kSkyRows},   // down to the bottom
         {{0, 0, 0}, low_sun, false, half},                // unless it has none
     };
     for (const Case& c : cases) {

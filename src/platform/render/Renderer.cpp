@@ -1143,20 +1143,25 @@ bool outside(const float planes[6][4], const Vec3& c, float radius) {
 
 int sky_rows(const Quat& rotation, float fov_degrees, float aspect, const Vec3& sun_dir,
              bool glow) {
-    // The sun's glow reaches 35 degrees round it (beyond, it is under half a step of 8-bit
-    // colour): with the sun lower than that, it shows below the horizon too.
-    if (glow && sun_dir.y < 0.58f) return kSkyRows;  // the sine of 35 degrees
     // The height of the ray through a point of the window, (x, y) in clip space, is
-    // a x + b y + c: the horizon is a straight line across the window.
+    // a x + b y + c (the ray's length there at most `longest`): the horizon is a straight line
+    // across the window.
     const float t = std::tan(fov_degrees * 3.14159265f / 360.0f);
     const float a = t * aspect * rotation.right().y, b = t * rotation.up().y,
                 c = rotation.forward().y;
+    const float longest = std::sqrt(1 + t * t * (1 + aspect * aspect));
+    // The sun's glow reaches 35 degrees round it (beyond, it is under half a step of 8-bit
+    // colour): with the sun lower than that, it shows below the horizon down to 35 degrees
+    // under the sun.
+    const float sun_height = std::asin(std::clamp(sun_dir.y, -1.0f, 1.0f));
+    const float lowest = glow ? std::min(0.0f, sun_height - 35 * 3.14159265f / 180) : 0.0f;
+    const float above = std::sin(lowest) * longest;  // at most 0: below it, nothing shows
     int rows = 0;
     for (int r = 0; r < kSkyRows; ++r) {
-        // The row's lower and upper edges, from the top down: is any of it above the horizon?
+        // The row's lower and upper edges, from the top down: does any of it reach up there?
         const float y = 1 - 2.0f * static_cast<float>(r + 1) / kSkyRows;
         const float y_top = y + 2.0f / kSkyRows;
-        if (std::fabs(a) + std::max(b * y, b * y_top) + c > 1e-4f) rows = r + 1;
+        if (std::fabs(a) + std::max(b * y, b * y_top) + c > above + 1e-4f) rows = r + 1;
     }
     return rows;
 }

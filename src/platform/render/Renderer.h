@@ -60,8 +60,8 @@ std::vector<ShaderProgram> shader_programs();
 constexpr int kSkyRows = 12, kSkyColumns = 6;
 // How many rows of the sky's grid, from the top, a camera turned by `rotation` with a vertical
 // field of view of `fov_degrees` needs: those reaching above its horizon (below it the sky is
-// the horizon's colour, which the window is cleared to), or all when the sun's glow (`glow`;
-// `sun_dir` points to the sun) reaches below the horizon.
+// the horizon's colour, which the window is cleared to), and those the sun's glow (`glow`;
+// `sun_dir` points to the sun) reaches below the horizon when the sun is low.
 int sky_rows(const engine::Quat& rotation, float fov_degrees, float aspect,
              const engine::Vec3& sun_dir, bool glow);
 
