@@ -1,6 +1,7 @@
 #pragma once
 // Waypoint paths and the follower that moves scripted traffic along them.
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,71 @@ class Polyline {
     // last one, which mostly lie in the same segment or the next.
     mutable size_t hint_ = 0;
 };
+
+// Looked up many times a step by followers and drivers: kept inline.
+inline float Polyline::wrap(float d) const {
+    if (length_ <= 0) return 0;
+    if (closed_) {
+        if (d >= 0 && d < length_) return d;  // as the remainder would give it
+        d = std::fmod(d, length_);
+        return d < 0 ? d + length_ : d;
+    }
+    return d < 0 ? 0 : (d > length_ ? length_ : d);
+}
+
+inline size_t Polyline::segment(float d, float& along) const {
+    d = wrap(d);
+    const size_t n = starts_.size();
+    // The last segment starting at or before d: the one the last look-up found, or the next,
+    // else a search.
+    auto holds = [&](size_t k) { return starts_[k] <= d && (k + 1 == n || starts_[k + 1] > d); };
+    size_t i = hint_;
+    if (i >= n || !holds(i)) {
+        if (i + 1 < n && holds(i + 1)) {
+            ++i;
+        } else {
+            size_t lo = 0, hi = n;
+            while (hi - lo > 1) {
+                size_t mid = (lo + hi) / 2;
+                if (starts_[mid] <= d)
+                    lo = mid;
+                else
+                    hi = mid;
+            }
+            i = lo;
+        }
+    }
+    hint_ = i;
+    along = d - starts_[i];
+    return i;
+}
+
+inline Vec3 Polyline::at(float d) const {
+    Vec3 unused;
+    return at(d, unused);
+}
+
+inline Vec3 Polyline::direction(float d) const {
+    if (empty()) return {0, 0, 1};
+    float along;
+    return segments_[segment(d, along)].direction;
+}
+
+inline Vec3 Polyline::at(float d, Vec3& direction) const {
+    if (empty()) {
+        direction = {0, 0, 1};
+        return points_.empty() ? Vec3{} : points_[0];
+    }
+    float along;
+    size_t i = segment(d, along);
+    const Vec3& a = points_[i];
+    const Vec3& b = points_[(i + 1) % points_.size()];
+    const Segment& seg = segments_[i];
+    direction = seg.direction;
+    float t = seg.length > 0 ? along / seg.length : 0;
+    t = t > 1 ? 1 : t;
+    return a + (b - a) * t;
+}
 
 // Points in its object's space: a lane's centre line for AI buses and path-following traffic.
 class WaypointPath : public Component {
