@@ -53,12 +53,9 @@ Quat quat(const btQuaternion& q) {
     return {q.x(), q.y(), q.z(), q.w()};
 }
 
+// The object's kept world scale, as sizes: a mirrored axis collides at its size.
 Vec3 world_scale(const Object& o) {
-    Vec3 s{1, 1, 1};
-    for (const Object* p = &o; p; p = p->parent()) {
-        const Vec3& l = p->local_scale();
-        s = {s.x * l.x, s.y * l.y, s.z * l.z};
-    }
+    Vec3 s = o.world_scale();
     return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
