@@ -733,13 +733,16 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
                        [bind("/Starter", "GameStarter", "callPanelShow")], GOOD)),
     ])
     # Under the drop-off line and clear of the driving panel's boxes (a result panel hides it).
+    # It steps back while the pause, scheme or continue panel is up, so it never covers their
+    # buttons, and comes back with the driving.
     call_panel = panel("CallPanel", centered(0.5, 0.58, 700, 130), PANEL, [
         label("message", "New passengers are calling! Follow the beacon.",
               centered(0.5, 0.68, 680, 44), 24),
         # The OK is what a keyboard or gamepad player presses to put the message away.
         primary(button("ok", "OK", centered(0.5, 0.26, 160, 48),
                        [bind("/CallPanel", "ShowHide", "hide")])),
-    ], [{"class": "Canvas", "sort_order": 2}, {"class": "ShowHide", "target": "."}], active=False)
+    ], [{"class": "Canvas", "sort_order": 2}, {"class": "HideUnderPanels"},
+        {"class": "ShowHide", "target": "."}], active=False)
     sound = node("InterfaceSound", [dict({"class": "interactiveSound", "Click_sound": "click",
                                           "crash_sound": "crash", "female_sound": "cry_female",
                                           "male_sound": "cry_male",
