@@ -301,6 +301,47 @@ TEST_F(Physics, BodiesComeAndGoWithTheirObjects) {
     EXPECT_EQ(world->collider_count(), 1u);
 }
 
+TEST_F(Physics, ATriggersCentreFollowsItsObjectAndGoesWithIt) {
+    flat({{{"name", "Gate"},
+           {"position", {10, 0, 0}},
+           {"components",
+            {{{"class", "BoxCollider"}, {"size", {2, 2, 2}}, {"center", {0, 5, 0}}},
+             {{"class", "BoxCollider"},
+              {"is_trigger", true},
+              {"size", {4, 2, 4}},
+              {"center", {0, 1, 3}}}}}},
+          {{"name", "Wall"}, {"components", {{{"class", "BoxCollider"}}}}}});
+    PhysicsWorld* world = PhysicsWorld::find(*eng_);
+    ASSERT_NE(world, nullptr);
+    Object* gate = find("/Gate");
+    run(0.05);
+    Vec3 c;
+    ASSERT_TRUE(world->trigger_center(*gate, c));  // the trigger, not the solid box before it
+    EXPECT_NEAR(c.x, 10, 1e-4);
+    EXPECT_NEAR(c.y, 1, 1e-4);
+    EXPECT_NEAR(c.z, 3, 1e-4);
+    EXPECT_FALSE(world->trigger_center(*find("/Wall"), c));  // no trigger on it
+
+    gate->set_position({-20, 0, 0});
+    run(0.05);
+    ASSERT_TRUE(world->trigger_center(*gate, c));
+    EXPECT_NEAR(c.x, -20, 1e-4);
+
+    gate->set_active(false);
+    EXPECT_FALSE(world->trigger_center(*gate, c));
+    gate->set_active(true);
+    run(0.05);
+    EXPECT_TRUE(world->trigger_center(*gate, c));
+
+    Object* wall = find("/Wall");  // a trigger that comes later
+    wall->set_active(false);
+    wall->add_component<BoxCollider>()->is_trigger = true;
+    wall->set_active(true);
+    run(0.05);
+    ASSERT_TRUE(world->trigger_center(*wall, c));
+    EXPECT_NEAR(c.x, 0, 1e-4);
+}
+
 TEST_F(Physics, MeshCollidersHoldBodiesAndBadMeshesAreSkipped) {
     json mesh = {{"name", "Ramp"},
                  {"position", {0, 5, 0}},

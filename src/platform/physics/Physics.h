@@ -188,6 +188,10 @@ class PhysicsWorld : public System {
     };
     std::vector<Placed> placed_;
     bool placed_dirty_ = true;
+    // The colliders with a collision object of their own, by their object, in the order of
+    // colliders_: what trigger_center looks through. Remade when placed_ is.
+    mutable std::unordered_map<const Object*, std::vector<const Shape*>> by_object_;
+    mutable bool by_object_dirty_ = true;
     std::uint64_t reports_ = 0;
     bool structure_dirty_ = false;
     bool in_step_ = false;

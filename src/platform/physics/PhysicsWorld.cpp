@@ -774,6 +774,7 @@ void PhysicsWorld::add(Collider& c) {
         reset();
     }
     placed_dirty_ = true;
+    by_object_dirty_ = true;
     auto s = std::make_unique<Shape>();
     s->collider = &c;
     s->who.serial = next_serial_++;
@@ -812,6 +813,7 @@ void PhysicsWorld::remove(Collider& c) {
     c.world_ = nullptr;
     if (it == colliders_.end()) return;
     placed_dirty_ = true;
+    by_object_dirty_ = true;
     Shape& s = **it;
     detach_from_body(s);
     if (s.object) {
@@ -925,6 +927,7 @@ PhysicsWorld::Body* PhysicsWorld::body_of(const Rigidbody& rb) const {
 void PhysicsWorld::resolve(Shape& s) {
     s.resolved = true;
     placed_dirty_ = true;
+    by_object_dirty_ = true;
     Collider& c = *s.collider;
     if (!s.shape && !s.bad) {
         std::string error;
@@ -1321,9 +1324,16 @@ bool PhysicsWorld::in_trigger(const Object& trigger_object, const Object& other)
 }
 
 bool PhysicsWorld::trigger_center(const Object& trigger_object, Vec3& center) const {
-    for (auto& s : colliders_) {
-        if (!s->object || !s->collider->is_trigger || &s->collider->object() != &trigger_object)
-            continue;
+    if (by_object_dirty_) {
+        by_object_dirty_ = false;
+        by_object_.clear();
+        for (auto& s : colliders_)
+            if (s->object) by_object_[&s->collider->object()].push_back(s.get());
+    }
+    auto found = by_object_.find(&trigger_object);
+    if (found == by_object_.end()) return false;
+    for (const Shape* s : found->second) {
+        if (!s->object || !s->collider->is_trigger) continue;
         btVector3 lo, hi;
         s->object->getCollisionShape()->getAabb(s->object->getWorldTransform(), lo, hi);
         center = vec((lo + hi) * 0.5f);
