@@ -142,17 +142,19 @@ struct Projection {
 
 const RoadGraph::Layout& RoadGraph::layout() const {
     Layout& l = layout_;
-    // Where the graph stands: every level of its object's chain, as transform_point reads it.
-    thread_local std::vector<float> places;
-    places.clear();
-    for (const Object* o = &object(); o; o = o->parent()) {
-        const Vec3& p = o->local_position();
-        const Quat& r = o->local_rotation();
-        const Vec3& sc = o->local_scale();
-        places.insert(places.end(), {p.x, p.y, p.z, r.x, r.y, r.z, r.w, sc.x, sc.y, sc.z});
-    }
-    if (l.valid && l.places == places && l.nodes == nodes && l.links == links) return l;
-    l.places = places;
+    // Where the graph stands: its object's world version, read with its world pose fresh, tells
+    // whether it or an ancestor moved, turned or was scaled since the nodes were placed.
+    const Object& self = object();
+    self.position();
+    const std::uint64_t place = self.world_version();
+    // Compared bit for bit: the same bits place the same graph (a link's padding that differs
+    // only works the graph out again).
+    auto same = [](const auto& a, const auto& b) {
+        return a.size() == b.size() &&
+               (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+    };
+    if (l.valid && l.place == place && same(l.nodes, nodes) && same(l.links, links)) return l;
+    l.place = place;
     l.nodes = nodes;
     l.links = links;
     const size_t n = nodes.size();
@@ -187,6 +189,15 @@ const RoadGraph::Layout& RoadGraph::layout() const {
         for (std::int32_t k = l.next_start[u]; k < l.next_start[u + 1]; ++k)
             l.next_length[static_cast<size_t>(k)] =
                 distance(l.world[u], l.world[static_cast<size_t>(l.next[static_cast<size_t>(k)])]);
+    // Each usable link's run, for finding the link nearest to a point.
+    l.spans.clear();
+    for (std::int32_t k : l.usable) {
+        const RoadLink& link = links[static_cast<size_t>(k)];
+        const Vec3& a = l.world[static_cast<size_t>(link.from)];
+        const Vec3& b = l.world[static_cast<size_t>(link.to)];
+        const Vec3 ab{b.x - a.x, 0, b.z - a.z};
+        l.spans.push_back({a, b - a, ab, dot(ab, ab)});
+    }
     l.valid = true;
     ++l.generation;
     return l;
@@ -231,13 +242,13 @@ void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, c
         // The square of the best distance: a link no nearer by it cannot be nearer by its root,
         // so its root is taken only for links that may be.
         float best2 = std::numeric_limits<float>::infinity();
-        for (size_t i = 0; i < l.usable.size(); ++i) {
-            Vec3 a = world[static_cast<size_t>(link_of(i).from)];
-            Vec3 b = world[static_cast<size_t>(link_of(i).to)];
-            Vec3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
-            float len2 = dot(ab, ab);
-            float t = len2 > 0 ? std::clamp(dot(ap, ab) / len2, 0.0f, 1.0f) : 0;
-            Vec3 q = a + (b - a) * t;
+        for (size_t i = 0; i < l.spans.size(); ++i) {
+            const Layout::Span& span = l.spans[i];
+            const Vec3& a = span.a;
+            const Vec3 ap{p.x - a.x, 0, p.z - a.z};
+            const float len2 = span.len2;
+            float t = len2 > 0 ? std::clamp(dot(ap, span.ground) / len2, 0.0f, 1.0f) : 0;
+            Vec3 q = a + span.run * t;
             const Vec3 off = Vec3{p.x, 0, p.z} - Vec3{q.x, 0, q.z};
             const float d2 = off.x * off.x + off.y * off.y + off.z * off.z;
             if (d2 >= best2) continue;
@@ -289,6 +300,11 @@ void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, c
     };
     push(static_cast<size_t>(sl.to));
     if (!sl.one_way && sl.from != sl.to) push(static_cast<size_t>(sl.from));
+    // The way ends at an end of the goal's link. A settled node keeps its cost and the way to
+    // it (no later node is cheaper, and no link is shorter than nothing): once the ends the goal
+    // is reached from are settled, the rest of the graph cannot change the answer.
+    const RoadLink& gl = link_of(goal.link);
+    const size_t goal_from = static_cast<size_t>(gl.from), goal_to = static_cast<size_t>(gl.to);
     while (!open.empty()) {
         std::pop_heap(open.begin(), open.end(), later);
         auto [c_u, node] = open.back();
@@ -296,6 +312,7 @@ void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, c
         const size_t u = static_cast<size_t>(node);
         if (done[u] || c_u != cost[u]) continue;
         done[u] = 1;
+        if (done[goal_from] && (gl.one_way || done[goal_to])) break;
         for (std::int32_t k = l.next_start[u]; k < l.next_start[u + 1]; ++k) {
             const size_t b = static_cast<size_t>(l.next[static_cast<size_t>(k)]);
             float c = cost[u] + l.next_length[static_cast<size_t>(k)];
@@ -308,7 +325,6 @@ void RoadGraph::search(const Layout& l, const Vec3& from, const Vec3& forward, c
     }
 
     // The goal is reached from an end of its link, driving along it.
-    const RoadLink& gl = link_of(goal.link);
     float best = kNone;
     int last = -1;
     auto finish = [&](int node) {

@@ -221,12 +221,19 @@ class RoadGraph : public Component {
     struct Layout {
         std::vector<Vec3> nodes;               // as given, to tell a change
         std::vector<RoadLink> links;           // as given
-        std::vector<float> places;             // the chain's positions, rotations, scales
+        std::uint64_t place = 0;               // the object's world version they were placed at
         std::vector<Vec3> world;               // the nodes in world space
         std::vector<std::int32_t> usable;      // links naming two different nodes it has
         std::vector<std::int32_t> next_start;  // per node: its first entry in `next`
         std::vector<std::int32_t> next;        // nodes one link away, in link order
         std::vector<float> next_length;        // and how far each is
+        // Per usable link: its start, its run to its end, that run on the ground and its
+        // squared length.
+        struct Span {
+            Vec3 a, run, ground;
+            float len2;
+        };
+        std::vector<Span> spans;
         bool valid = false;
         std::uint64_t generation = 0;  // counts the times it was worked out
     };
