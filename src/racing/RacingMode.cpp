@@ -9,6 +9,7 @@
 #include "core/SavedKeys.h"
 #include "garage/CarSelection.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
 #include "platform/store/ProgressStore.h"
 #include "platform/vehicle/Vehicle.h"
 
@@ -153,7 +154,10 @@ void RacingMode::DestroyGameObject() {
 void RacingMode::Enable_AI_Controlls() {
     if (RaceModeUI* ui = RaceModeUI::instance.get()) set_shown(ui->ingame_panel, true);
     set_ai_control(AIClone.get(), true);
-    hold_player(engine::engine().find_with_tag("Player"), false);
+    // A bus that the finish has stopped already (its body kinematic) stays stopped.
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    auto* body = bus ? bus->get_component<engine::Rigidbody>() : nullptr;
+    if (!body || !body->is_kinematic) hold_player(bus, false);
 }
 
 void RacingMode::reflect(engine::ClassBuilder<RacingMode>& c) {
