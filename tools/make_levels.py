@@ -733,7 +733,7 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
                        [bind("/Starter", "GameStarter", "callPanelShow")], GOOD)),
     ])
     # Under the drop-off line and clear of the driving panel's boxes (a result panel hides it).
-    # It steps back while the pause, scheme or continue panel is up, so it never covers their
+    # It steps back while the pause or scheme panel is up, so it never covers their
     # buttons, and comes back with the driving.
     call_panel = panel("CallPanel", centered(0.5, 0.58, 700, 130), PANEL, [
         label("message", "New passengers are calling! Follow the beacon.",
