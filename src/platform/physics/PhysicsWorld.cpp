@@ -464,6 +464,9 @@ bool same_bits(const btMatrix3x3& a, const btMatrix3x3& b) {
         if (!same_bits(a[i], b[i])) return false;
     return true;
 }
+bool same_bits(const btTransform& a, const btTransform& b) {
+    return same_bits(a.getOrigin(), b.getOrigin()) && same_bits(a.getBasis(), b.getBasis());
+}
 
 }  // namespace
 
@@ -489,9 +492,81 @@ bool zero_bits(const btVector3& v) {
 // checks (again only when its rotation changed), and it keeps out of the prediction, the
 // islands, the solver and the integration while they run; its box in the broadphase is the one
 // Bullet gives a moving body. One paired with something solid goes the whole way.
+//
+// Boxes in the broadphase: a kinematic body's box is worked out again only when its pose or
+// its shape changed since it was last worked out; otherwise the broadphase is given the box it
+// was given then, as Bullet would have worked it out again, so the tree goes through the same
+// steps. Only the collision objects that can be active are looked through: the bodies, in the
+// world's order (static colliders and triggers sleep, and Bullet never wakes a static object).
+//
+// No body has a motion state, so there are none to bring up to date after a step.
 class StepWorld : public btDiscreteDynamicsWorld {
   public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+        btDiscreteDynamicsWorld::addCollisionObject(o, group, mask);
+        boxed_dirty_ = true;
+    }
+    void removeCollisionObject(btCollisionObject* o) override {
+        btDiscreteDynamicsWorld::removeCollisionObject(o);
+        boxed_dirty_ = true;
+    }
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        boxed_dirty_ = true;
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        boxed_dirty_ = true;
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        boxed_dirty_ = true;
+    }
+
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        if (boxed_dirty_) {
+            boxed_dirty_ = false;
+            boxed_.clear();
+            for (int i = 0; i < m_collisionObjects.size(); ++i) {
+                btCollisionObject* o = m_collisionObjects[i];
+                if (o->getInternalType() == btCollisionObject::CO_RIGID_BODY || o->isActive())
+                    boxed_.push_back(o);
+            }
+        }
+        for (btCollisionObject* o : boxed_) {
+            if (!o->isActive()) continue;
+            // A kinematic body that was not moved gets the box it had.
+            if (o->isKinematicObject() &&
+                o->getInternalType() == btCollisionObject::CO_RIGID_BODY) {
+                Memo& m = memo(*o);
+                const btCollisionShape* shape = o->getCollisionShape();
+                int revision = shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE
+                                   ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision()
+                                   : 0;
+                btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+                if (m.box_proxy == proxy && m.box_shape == shape && m.box_revision == revision &&
+                    same_bits(m.box_at, o->getWorldTransform())) {
+                    getBroadphase()->setAabb(proxy, m.box_min, m.box_max, m_dispatcher1);
+                    continue;
+                }
+                updateSingleAabb(o);
+                // A box too large to be given is not kept (Bullet leaves the object out then).
+                m.box_proxy = o->isActive() ? proxy : nullptr;
+                m.box_shape = shape;
+                m.box_revision = revision;
+                m.box_at = o->getWorldTransform();
+                m.box_min = proxy->m_aabbMin;
+                m.box_max = proxy->m_aabbMax;
+                continue;
+            }
+            updateSingleAabb(o);
+        }
+    }
+
+    void synchronizeMotionStates() override {}
 
   protected:
     void saveKinematicState(btScalar dt) override {
@@ -581,10 +656,25 @@ class StepWorld : public btDiscreteDynamicsWorld {
     void integrateTransforms(btScalar dt) override {
         btDiscreteDynamicsWorld::integrateTransforms(dt);
         // Where Bullet's integration takes a body at rest: the pose its prediction gave.
+        // What Bullet's move to a pose does, with the inertia in world axes worked out again only
+        // when the rotation, the inertia or what was worked out last changed.
         for (btRigidBody* body : held_) {
             hold(*body, false);
             btTransform next = body->getInterpolationWorldTransform();
+            Memo& m = memo(*body);
+            if (same_bits(m.inertia_basis, next.getBasis()) &&
+                same_bits(m.inertia_local, body->getInvInertiaDiagLocal()) &&
+                same_bits(m.inertia_world, body->getInvInertiaTensorWorld())) {
+                body->setInterpolationWorldTransform(next);
+                body->setInterpolationLinearVelocity(body->getLinearVelocity());
+                body->setInterpolationAngularVelocity(body->getAngularVelocity());
+                body->setWorldTransform(next);
+                continue;
+            }
             body->proceedToTransform(next);
+            m.inertia_basis = next.getBasis();
+            m.inertia_local = body->getInvInertiaDiagLocal();
+            m.inertia_world = body->getInvInertiaTensorWorld();
         }
         held_.clear();
     }
@@ -599,15 +689,27 @@ class StepWorld : public btDiscreteDynamicsWorld {
         btMatrix3x3 still_in, still_out;
         btScalar still_dt = 0;
         std::uint64_t paired = 0;  // the last step it was paired with something solid
+        // A held body's rotation and inertia when its inertia in world axes was last worked
+        // out, and what came of it.
+        btMatrix3x3 inertia_basis{0, 0, 0, 0, 0, 0, 0, 0, 0};
+        btVector3 inertia_local{0, 0, 0};
+        btMatrix3x3 inertia_world{0, 0, 0, 0, 0, 0, 0, 0, 0};
+        // The box last worked out for it, and what it was worked out from.
+        const btBroadphaseProxy* box_proxy = nullptr;
+        const btCollisionShape* box_shape = nullptr;
+        int box_revision = 0;
+        btTransform box_at;
+        btVector3 box_min, box_max;
     };
 
     // Each body's memo is found by the index it carries, given at its first look.
     Memo& memo(btCollisionObject& body) {
-        if (body.getUserIndex() < 0 || static_cast<size_t>(body.getUserIndex()) >= memos_.size()) {
-            body.setUserIndex(static_cast<int>(memos_.size()));
-            memos_.emplace_back();
-        }
-        return memos_[static_cast<size_t>(body.getUserIndex())];
+        auto index = static_cast<size_t>(static_cast<unsigned>(body.getUserIndex()));
+        return index < memos_.size() ? memos_[index] : new_memo(body);
+    }
+    [[gnu::noinline]] Memo& new_memo(btCollisionObject& body) {
+        body.setUserIndex(static_cast<int>(memos_.size()));
+        return memos_.emplace_back();
     }
 
     void mark_paired(btCollisionObject& o) {
@@ -631,6 +733,8 @@ class StepWorld : public btDiscreteDynamicsWorld {
     }
 
     std::vector<Memo> memos_;
+    std::vector<btCollisionObject*> boxed_;  // the objects whose boxes are looked at each step
+    bool boxed_dirty_ = true;
     std::uint64_t step_ = 0;
     std::vector<btRigidBody*> still_;  // this step's still bodies
     std::vector<btRigidBody*> held_;   // those of them out of the solver and the integration
@@ -684,6 +788,10 @@ struct PhysicsWorld::Body {
     Vec3 written_position;
     Quat written_rotation;
     std::uint64_t written_version = ~0ull;  // the object's world_version() at that pose
+    // The rotation last copied out to the object, and the basis it came from.
+    bool out_kept = false;
+    btMatrix3x3 out_basis;
+    Quat out_rotation;
     std::unique_ptr<GroundRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
 };
@@ -1114,7 +1222,11 @@ btRaycastVehicle* BulletAccess::make_vehicle(PhysicsWorld& world, Rigidbody& rb)
 void PhysicsWorld::sync_in(float dt) {
     for (auto& bp : bodies_) {
         Body& b = *bp;
-        apply_settings(b);
+        const Rigidbody& rb = *b.rb;
+        if (rb.is_kinematic != b.kinematic || !(std::max(rb.mass, 1e-3f) == b.mass) ||
+            rb.use_gravity != b.gravity_on ||
+            !(std::clamp(rb.angular_drag, 0.0f, 1.0f) == b.angular_damping))
+            apply_settings(b);
         Object& o = b.rb->object();
         btRigidBody& body = *b.body;
         // Nothing moved the object since its pose was last written or read.
@@ -1181,7 +1293,13 @@ void PhysicsWorld::sync_out() {
         Object& o = b.rb->object();
         const btTransform& t = b.body->getWorldTransform();
         o.set_position(vec(t.getOrigin()));
-        o.set_rotation(quat(t.getRotation()));
+        // A body that did not turn (most of them, most steps) has the rotation worked out last.
+        if (!b.out_kept || !same_bits(b.out_basis, t.getBasis())) {
+            b.out_kept = true;
+            b.out_basis = t.getBasis();
+            b.out_rotation = quat(t.getRotation());
+        }
+        o.set_rotation(b.out_rotation);
         b.written_position = o.position();
         b.written_rotation = o.rotation();
         b.written_version = o.world_version();
