@@ -106,6 +106,22 @@ def edge_barriers(low, high, colour):
     return node("WorldEdge", children=walls)
 
 
+def ring(outer, hole, height, color, y):
+    """A square slab `outer` metres a side with a square hole `hole` a side in its middle, as four
+    boxes: where a higher slab lies over the middle, the rasteriser is not handed a part of it
+    that is never seen."""
+    band = (outer - hole) / 2
+    off = hole / 2 + band / 2
+    return [shape("box", (outer, height, band), color, (0, y, -off)),
+            shape("box", (outer, height, band), color, (0, y, off)),
+            shape("box", (band, height, hole), color, (-off, y, 0)),
+            shape("box", (band, height, hole), color, (off, y, 0))]
+
+
+# Metres a ring's hole stops short of the edge of what lies over it: no crack shows between them.
+UNDERLAP = 0.25
+
+
 def box_collider(size, center, trigger=False):
     c = {"class": "BoxCollider", "size": vec(*size), "center": vec(*center)}
     if trigger:
@@ -289,6 +305,14 @@ def road_graph():
     return {"class": "RoadGraph", "nodes": nodes, "links": links}
 
 
+def block_slabs(inner, weather):
+    """A block's kerb, pavement and grass, `inner` metres a side from kerb to kerb."""
+    grass = inner - 2 * PAVEMENT
+    return (ring(inner, inner - 1 - 2 * UNDERLAP, 0.25, weather["kerb"], 0.125) +
+            ring(inner - 1, grass - 2 * UNDERLAP, 0.3, weather["pavement"], 0.15) +
+            [shape("box", (grass, 0.32, grass), weather["ground"], (0, 0.16, 0))])
+
+
 def city(weather, seed, edge=18):
     """Roads with lane lines and kerbs, pavements, blocks of buildings and street lights, all
     solid; with an edge, barriers that far outside the outer roads' kerbs end the world."""
@@ -296,9 +320,10 @@ def city(weather, seed, edge=18):
     span = (GRID - 1) * BLOCK
     mid = span / 2
     length = span + 2 * ROAD
-    parts = [node("Ground", [box_collider((span + 600, 1, span + 600), (0, -0.5, 0)),
-                             shape("box", (span + 600, 0.02, span + 600), weather["ground"],
-                                   (0, -0.01, 0))],
+    # The roads and blocks cover the ground from the outer roads' kerbs inwards: it shows only
+    # round them.
+    parts = [node("Ground", [box_collider((span + 600, 1, span + 600), (0, -0.5, 0))] +
+                  ring(span + 600, span + ROAD - 4 * UNDERLAP, 0.02, weather["ground"], -0.01),
                   pos=(mid, 0, mid))]
     roads = []
     for k in range(GRID):
@@ -345,11 +370,10 @@ def city(weather, seed, edge=18):
                                 dz * (inner / 2 - 11) - dx * 2.5),
                            rot=(0, 90 * dx if dx else (0 if dz > 0 else 180), 0))
                       for n, (dx, dz) in enumerate([(-1, 0), (1, 0), (0, -1), (0, 1)])]
-            blocks.append(node("Block_%d_%d" % (i, j), [
-                shape("box", (inner, 0.25, inner), weather["kerb"], (0, 0.125, 0)),
-                shape("box", (inner - 1, 0.3, inner - 1), weather["pavement"], (0, 0.15, 0)),
-                shape("box", (inner - 2 * PAVEMENT, 0.32, inner - 2 * PAVEMENT),
-                      weather["ground"], (0, 0.16, 0))], houses + lamps, pos=(cx, 0, cz)))
+            # The kerb round the pavement round the block's grass, each a ring under the edge
+            # of the next.
+            blocks.append(node("Block_%d_%d" % (i, j), block_slabs(inner, weather),
+                               houses + lamps, pos=(cx, 0, cz)))
     parts.append(node("Blocks", children=blocks))
     if edge is not None:
         parts.append(edge_barriers(-ROAD / 2 - edge, span + ROAD / 2 + edge, weather["kerb"]))
