@@ -563,7 +563,7 @@ def parking_scene(rows, buses):
                               {"class": "AudioPause", "is_music": True}], active=False)
         for k in range(ml.MUSIC_TRACKS)])
     starter = {"class": "GameStarter", "traffic": "/Traffic", "showLevelno": "/Banner",
-               "fadeScreen": "/Fade:Image", "start_panel": "/Start/StartPanel",
+               "fadeScreen": "/Fade:Image", "start_panel": "/Start",
                "GivenTime": "/Start/StartPanel/time:Text", "callPanel": "/CallPanel",
                "GameTime": "/UI/ingame_panel/GameTime", "ingame_panel": "/UI/ingame_panel",
                "Players": ["player_bus_%d_parking" % k for k in range(len(buses))],
@@ -595,7 +595,9 @@ def parking_scene(rows, buses):
         node("Fade", [{"class": "Canvas", "sort_order": 3}, rect((0, 0), (1, 1)),
                       dict(image("#00000066"), enabled=False),
                       {"class": "Animator", "states": [{"name": "fadeScreen", "duration": 1.5}]}]),
-        node("Start", [{"class": "Canvas", "sort_order": 2}], [start_panel]),
+        # A light dim over the whole screen: before play nothing beneath it (the pause button)
+        # takes a tap or the back key.
+        node("Start", [{"class": "Canvas", "sort_order": 2}, image("#00000040")], [start_panel]),
         music,
         node("Ground", [box_collider((1200, 1, 1200), (0, -0.5, 0)),
                         shape("box", (1200, 0.02, 1200), YARD, (0, -0.01, 0))]),
