@@ -1,5 +1,7 @@
 #include "rotating.h"
 
+#include <cstring>
+
 #include "core/GameManager1.h"
 
 void rotating::on_activate() {
@@ -24,7 +26,14 @@ void rotating::on_deactivate() {
 
 void rotating::on_frame() {
     if (GameManager1::is_light_red) return;
-    engine::Quat turn = engine::Quat::euler({xAngle, yAngle, zAngle});
+    // The same angles to the bit give the same turn: it is worked out again only when they change.
+    const engine::Vec3 angles{xAngle, yAngle, zAngle};
+    if (!turn_known_ || std::memcmp(&angles, &turn_angles_, sizeof angles) != 0) {
+        turn_ = engine::Quat::euler(angles);
+        turn_angles_ = angles;
+        turn_known_ = true;
+    }
+    const engine::Quat& turn = turn_;
     engine::Object& o = object();
     if (is_self)
         o.set_local_rotation((o.local_rotation() * turn).normalized());

@@ -21,4 +21,10 @@ class rotating : public engine::Component {
     void off_me();
 
     static void reflect(engine::ClassBuilder<rotating>& c);
+
+  private:
+    // The turn a frame makes, kept with the angles it was worked out from.
+    engine::Vec3 turn_angles_;
+    engine::Quat turn_;
+    bool turn_known_ = false;
 };
