@@ -59,23 +59,41 @@ Object* open_stop() {
     return o.active_in_hierarchy() ? &o : nullptr;
 }
 
+// The object below `level` that carries a T, looked for again only when the level or the shape of
+// its scene changes (objects placed, moved to another parent or destroyed, components added).
+struct KeptFind {
+    const Object* level = nullptr;
+    unsigned long long shape = 0;
+    bool valid = false;
+    ObjRef found;
+};
+
+template <typename T>
+Object* kept_in_children(Object& level, KeptFind& kept) {
+    const Scene* scene = level.scene();
+    const unsigned long long shape = scene ? scene->shape_version() : 0;
+    if (!scene || !kept.valid || kept.level != &level || kept.shape != shape) {
+        T* t = level.get_component_in_children<T>();
+        kept = {&level, shape, scene != nullptr, ObjRef(t ? &t->object() : nullptr)};
+    }
+    return kept.found.get();
+}
+
 // The race's finish volume, once the race level is placed.
-Object* race_finish() {
+Object* race_finish(KeptFind& kept) {
     RacingMode* race = RacingMode::instance.get();
     Object* level = race ? race->temp_level.get() : nullptr;
-    auto* finish = level ? level->get_component_in_children<FinishTrigger>() : nullptr;
-    return finish ? &finish->object() : nullptr;
+    return level ? kept_in_children<FinishTrigger>(*level, kept) : nullptr;
 }
 
 // The bay of the parking level in play; in a level that is backed into, the place past the bay
 // where the bus stops first ("PullUp", with the line backwards beside it as "ReverseWay").
-Object* parking_bay() {
+Object* parking_bay(KeptFind& kept) {
     GameStarter* starter = GameStarter::instance.get();
     Object* level = starter ? starter->temp_level.get() : nullptr;
     if (!level) return nullptr;
     if (Object* pull_up = level->find_child("PullUp")) return pull_up;
-    Parklevels* bay = level->get_component_in_children<Parklevels>();
-    return bay ? &bay->object() : nullptr;
+    return kept_in_children<Parklevels>(*level, kept);
 }
 
 // The line to back along from a goal, if the goal is a place to back from.
@@ -117,7 +135,7 @@ DriveCommand backing_controls(const Polyline& line, VehicleController& vehicle) 
 // The goal of the modes whose levels have no stops; the modes with stops serve the open stop.
 struct ModeGoal {
     int mode;
-    Object* (*goal)();
+    Object* (*goal)(KeptFind&);
 };
 constexpr ModeGoal kModeGoals[] = {{modes::kRace, race_finish}, {modes::kParking, parking_bay}};
 
@@ -126,7 +144,8 @@ NextGoal goal_of_mode(int mode) {
     if (!row) return {};
     if (row->has_stops) return open_stop;
     for (const ModeGoal& g : kModeGoals)
-        if (g.mode == row->number) return g.goal;
+        if (g.mode == row->number)
+            return [goal = g.goal, kept = KeptFind{}]() mutable { return goal(kept); };
     return {};
 }
 
@@ -195,11 +214,6 @@ Button* button_bound_to(Object& root, const std::string& op) {
     return nullptr;
 }
 
-bool frozen(Object& bus) {
-    auto* body = bus.get_component<Rigidbody>();
-    return body && body->is_kinematic;
-}
-
 std::string number_text(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);
@@ -231,23 +245,24 @@ class LevelPlayer {
             bus = engine::engine().find_with_tag("Player");
             bus_ = ObjRef(bus);
         }
-        if (!bus || frozen(*bus)) {
+        if (bus && bus != parts_.of.get()) parts_ = {ObjRef(bus)};
+        Rigidbody* body = bus ? parts_.get(parts_.body) : nullptr;
+        if (!bus || (body && body->is_kinematic)) {
             held.reset();
             moving_at_ = engine::engine().time();
             return false;
         }
+        auto* vehicle = parts_.get(parts_.vehicle);
         if (!backing_.empty()) {
-            if (auto* vehicle = bus->get_component<VehicleController>())
-                held = backing_controls(backing_, *vehicle);
+            if (vehicle) held = backing_controls(backing_, *vehicle);
             return false;
         }
         Object* target = goal_();
         if (!target) return false;
-        auto* pilot = bus->get_component<Autopilot>();
-        if (!pilot) pilot = bus->add_component<Autopilot>();
+        auto* pilot = parts_.get(parts_.pilot);
+        if (!pilot) pilot = parts_.pilot = bus->add_component<Autopilot>();
         // Stuck against something solid (thrown there by a crash, say): the player's way out,
         // the reset, then a fresh plan from the road.
-        auto* vehicle = bus->get_component<VehicleController>();
         double now = engine::engine().time();
         if (pilot->state() != Autopilot::State::driving || !vehicle ||
             std::fabs(vehicle->speed_kmh) > kStuckSpeedKmh)
@@ -277,10 +292,24 @@ class LevelPlayer {
     }
 
   private:
+    // The bus's parts the player asks for every frame, found once a bus: components are only
+    // ever added, and go with their object (one not there yet is looked for again).
+    struct BusParts {
+        ObjRef of;
+        Rigidbody* body = nullptr;
+        VehicleController* vehicle = nullptr;
+        Autopilot* pilot = nullptr;
+        template <typename T>
+        T* get(T*& part) {
+            if (!part) part = of.get()->get_component<T>();
+            return part;
+        }
+    };
     LevelEnd end_;
     NextGoal goal_;
     ObjRef target_;
     ObjRef bus_;
+    BusParts parts_;
     Polyline backing_;
     double moving_at_ = 0;  // when the bus last moved while the autopilot drove it
     static constexpr double kStuckSeconds = 6;

@@ -416,9 +416,10 @@ DriveCommand Autopilot::command(VehicleController& vehicle) {
     PhysicsWorld* world = PhysicsWorld::find(Engine::current());
     Vec3 centre;
     bool has_trigger = world && world->trigger_center(*target, centre);
-    float left = line_.length() - line_.project(object().position());
+    // How much of the line is left is asked only inside the goal's volume.
+    auto left = [&] { return line_.length() - line_.project(object().position()); };
     bool there = has_trigger ? world->in_trigger(*target, object()) &&
-                                   (left < 1 || std::fabs(vehicle.speed_kmh) < 0.5f)
+                                   (left() < 1 || std::fabs(vehicle.speed_kmh) < 0.5f)
                              : distance(object().position(), goal_) <= arrive_radius;
     if (!there) return follow_line(line_, vehicle, cruise_speed, 0, true);
     if (std::fabs(vehicle.speed_kmh) < 0.5f) {
