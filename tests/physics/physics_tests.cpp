@@ -233,6 +233,48 @@ TEST_F(Physics, FrozenAndReleasedBodiesStayInTheirTriggersAndKinematicOnesMeetWh
     EXPECT_EQ(kin->collision_enters, 1);  // the zone is a trigger: this is the ball
 }
 
+TEST_F(Physics, AKinematicBodyRidingOnABodyMeetsEverythingButThatBody) {
+    // The rider sits half inside the cart it rides on: the two never push or report each
+    // other, while each still meets the rest of the world.
+    auto box = [](json size, json centre) {
+        return json{{"class", "BoxCollider"}, {"size", size}, {"center", centre}};
+    };
+    flat({{{"name", "Cart"},
+           {"position", {0, 0.1, 0}},
+           {"components",
+            {{{"class", "Rigidbody"}, {"mass", 100}},
+             box({2, 1, 2}, {0, 0.5, 0}),
+             {{"class", "ContactCounter"}}}},
+           {"children",
+            {{{"name", "Rider"},
+              {"position", {0, 1.2, 0}},
+              {"components",
+               {{{"class", "Rigidbody"}, {"is_kinematic", true}},
+                box({1, 1, 1}, {0, 0, 0}),
+                {{"class", "ContactCounter"}}}}}}}},
+          {{"name", "Stranger"},
+           {"position", {6, 1.2, 0}},
+           {"components",
+            {{{"class", "Rigidbody"}, {"is_kinematic", true}},
+             box({1, 1, 1}, {0, 0, 0}),
+             {{"class", "ContactCounter"}}}}},
+          sphere("Ball", "ball", {0, 4, 0})});
+    auto* cart = find("/Cart")->get_component<ContactCounter>();
+    auto* rider = find("/Cart/Rider")->get_component<ContactCounter>();
+    run(2);
+    EXPECT_EQ(cart->collision_enters, 1);  // the ground
+    EXPECT_EQ(cart->last_other, "Ground");
+    EXPECT_EQ(rider->collision_enters, 1);  // the ball landed on it
+    EXPECT_EQ(rider->last_other, "Ball");
+    EXPECT_NEAR(find("/Cart")->position().x, 0, 1e-3);
+
+    // The same box beside the cart, riding on nothing, is met and pushes it.
+    find("/Stranger")->set_position({1.2f, 1.2f, 0});
+    run(0.5);
+    EXPECT_EQ(find("/Stranger")->get_component<ContactCounter>()->collision_enters, 1);
+    EXPECT_LT(find("/Cart")->position().x, -0.05f);
+}
+
 TEST_F(Physics, DragSlowsBodiesAndGravityCanBeTurnedOff) {
     flat({sphere("Slow", "", {0, 20, 0}, {{"drag", 1.0}, {"use_gravity", false}}),
           sphere("Free", "", {0, 20, 10}, {{"use_gravity", false}}),

@@ -740,6 +740,37 @@ class StepWorld : public btDiscreteDynamicsWorld {
     std::vector<btRigidBody*> held_;   // those of them out of the solver and the integration
 };
 
+// What a Bullet collision object stands for in reports.
+struct Participant {
+    std::uint64_t serial = 0;
+    ObjRef object;                     // the reporting object
+    const Rigidbody* owner = nullptr;  // the body it belongs to, if any
+    bool trigger = false;
+    // A body's: the body it rides on (the nearest above it in the tree), if any.
+    const Participant* carrier = nullptr;
+};
+
+// The broadphase's own group and mask test, and a kinematic body never meets the body it rides
+// on (a marker on a bus's roof): it goes wherever that body goes, so the two never push each
+// other, and they were tested against each other every step.
+struct RiderFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        if (a->m_collisionFilterGroup != kKinematic && b->m_collisionFilterGroup != kKinematic)
+            return true;
+        auto* pa = static_cast<const Participant*>(
+            static_cast<const btCollisionObject*>(a->m_clientObject)->getUserPointer());
+        auto* pb = static_cast<const Participant*>(
+            static_cast<const btCollisionObject*>(b->m_clientObject)->getUserPointer());
+        if (!pa || !pb) return true;
+        bool a_rides = a->m_collisionFilterGroup == kKinematic && pa->carrier == pb;
+        bool b_rides = b->m_collisionFilterGroup == kKinematic && pb->carrier == pa;
+        return !a_rides && !b_rides;
+    }
+};
+
 struct BulletParts {
     btDefaultCollisionConfiguration config{small_pools()};
     TriggerDispatcher dispatcher{&config};
@@ -748,14 +779,7 @@ struct BulletParts {
     StepWorld world{&dispatcher, &broadphase, &solver, &config};
     QueryState queries;
     StaticsNearby camera_statics{24};  // for sweep_static: the camera stays near the bus
-};
-
-// What a Bullet collision object stands for in reports.
-struct Participant {
-    std::uint64_t serial = 0;
-    ObjRef object;                     // the reporting object
-    const Rigidbody* owner = nullptr;  // the body it belongs to, if any
-    bool trigger = false;
+    RiderFilter riders;
 };
 
 struct PhysicsWorld::Shape {
@@ -843,6 +867,7 @@ void PhysicsWorld::reset() {
     pairs_.clear();
     bullet_ = std::make_unique<BulletParts>();
     bullet_->world.setGravity(btVector3(0, -kGravity, 0));
+    bullet_->world.getPairCache()->setOverlapFilterCallback(&bullet_->riders);
     // Static things are brought up to date when they move, not every step.
     bullet_->world.setForceUpdateAllAabbs(false);
     // A moved proxy is tested against the others when it leaves its box in the tree, and that
@@ -954,6 +979,8 @@ void PhysicsWorld::remove(Rigidbody& rb) {
             s->body = nullptr;
             s->resolved = false;
         }
+    for (auto& other : bodies_)
+        if (other->who.carrier == &b.who) other->who.carrier = nullptr;
     bodies_.erase(it);
     for (auto& s : colliders_) s->resolved = false;
     structure_dirty_ = true;
@@ -1112,6 +1139,10 @@ void PhysicsWorld::rebuild(Body& b) {
     for (Shape* s : b.parts)
         b.compound->addChildShape(inv * collider_pose(*s->collider), s->shape.get());
     if (!b.body) {
+        b.who.carrier = nullptr;
+        for (const Object* up = o.parent(); up && !b.who.carrier; up = up->parent())
+            if (auto* rb = up->get_component<Rigidbody>(); rb && rb->world_ == this)
+                if (Body* carrier = body_of(*rb)) b.who.carrier = &carrier->who;
         btRigidBody::btRigidBodyConstructionInfo info(std::max(b.rb->mass, 1e-3f), nullptr,
                                                       b.compound.get());
         b.body = std::make_unique<btRigidBody>(info);
