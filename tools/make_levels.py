@@ -306,11 +306,13 @@ def road_graph():
 
 
 def block_slabs(inner, weather):
-    """A block's kerb, pavement and grass, `inner` metres a side from kerb to kerb."""
+    """A block's kerb, pavement and grass, `inner` metres a side from kerb to kerb, each a whole
+    slab on the one below: as rings, a large city's far blocks hand the rasteriser more
+    triangles than the hidden middles cost it."""
     grass = inner - 2 * PAVEMENT
-    return (ring(inner, inner - 1 - 2 * UNDERLAP, 0.25, weather["kerb"], 0.125) +
-            ring(inner - 1, grass - 2 * UNDERLAP, 0.3, weather["pavement"], 0.15) +
-            [shape("box", (grass, 0.32, grass), weather["ground"], (0, 0.16, 0))])
+    return [shape("box", (inner, 0.25, inner), weather["kerb"], (0, 0.125, 0)),
+            shape("box", (inner - 1, 0.3, inner - 1), weather["pavement"], (0, 0.15, 0)),
+            shape("box", (grass, 0.32, grass), weather["ground"], (0, 0.16, 0))]
 
 
 def city(weather, seed, edge=18):
@@ -370,8 +372,6 @@ def city(weather, seed, edge=18):
                                 dz * (inner / 2 - 11) - dx * 2.5),
                            rot=(0, 90 * dx if dx else (0 if dz > 0 else 180), 0))
                       for n, (dx, dz) in enumerate([(-1, 0), (1, 0), (0, -1), (0, 1)])]
-            # The kerb round the pavement round the block's grass, each a ring under the edge
-            # of the next.
             blocks.append(node("Block_%d_%d" % (i, j), block_slabs(inner, weather),
                                houses + lamps, pos=(cx, 0, cz)))
     parts.append(node("Blocks", children=blocks))
