@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -464,6 +465,11 @@ bool same_bits(const btMatrix3x3& a, const btMatrix3x3& b) {
         if (!same_bits(a[i], b[i])) return false;
     return true;
 }
+template <typename T>
+bool same_bits(const T& a,
+               const T& b) requires(std::is_same_v<T, Vec3> || std::is_same_v<T, Quat>) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 bool same_bits(const btTransform& a, const btTransform& b) {
     return same_bits(a.getOrigin(), b.getOrigin()) && same_bits(a.getBasis(), b.getBasis());
 }
@@ -794,6 +800,13 @@ struct PhysicsWorld::Shape {
     int group = 0;     // collision group of its own collision object
     Vec3 placed_position;
     Quat placed_rotation;
+    // The turn of its collision object and its centre's offset from its object, and the
+    // rotation, scale and centre they came from: kept while its object moves without turning.
+    bool turn_kept = false;
+    Quat turn_rotation;
+    Vec3 turn_scale, turn_center;
+    btMatrix3x3 turn_basis;
+    Vec3 turn_offset;
     std::uint64_t placed_version = ~0ull;  // the object's world_version() at that pose
 };
 
@@ -812,6 +825,9 @@ struct PhysicsWorld::Body {
     Vec3 written_position;
     Quat written_rotation;
     std::uint64_t written_version = ~0ull;  // the object's world_version() at that pose
+    // A kinematic body's rotation when its turn was last written, while nothing else turned it.
+    bool turn_kept = false;
+    Quat turn_rotation;
     // The rotation last copied out to the object, and the basis it came from.
     bool out_kept = false;
     btMatrix3x3 out_basis;
@@ -1269,11 +1285,20 @@ void PhysicsWorld::sync_in(float dt) {
         if (b.kinematic) {
             // Kinematic bodies follow their objects; Bullet derives their velocity from the move
             // (from the last pose it kept to this one), so contacts push properly.
-            if (moved) body.setWorldTransform(btTransform(bt(q), bt(p)));
+            if (moved) {
+                if (b.turn_kept && same_bits(b.turn_rotation, q)) {
+                    body.setWorldTransform(btTransform(body.getWorldTransform().getBasis(), bt(p)));
+                } else {
+                    body.setWorldTransform(btTransform(bt(q), bt(p)));
+                    b.turn_kept = true;
+                    b.turn_rotation = q;
+                }
+            }
             b.written_position = p;
             b.written_rotation = q;
             continue;
         }
+        b.turn_kept = false;  // Bullet turns it
         if (moved) {
             // Placed by hand (a script, the game): it starts from rest there.
             btTransform t(bt(q), bt(p));
@@ -1311,7 +1336,20 @@ void PhysicsWorld::sync_in(float dt) {
         if (p == s.placed_position && q == s.placed_rotation) continue;
         s.placed_position = p;
         s.placed_rotation = q;
-        s.object->setWorldTransform(collider_pose(*s.collider));
+        // collider_pose, with the turn and the centre's offset kept while they stay the same.
+        Vec3 scale = world_scale(o);
+        const Vec3& center = s.collider->center;
+        if (!s.turn_kept || !same_bits(s.turn_rotation, q) || !same_bits(s.turn_scale, scale) ||
+            !same_bits(s.turn_center, center)) {
+            s.turn_kept = true;
+            s.turn_rotation = q;
+            s.turn_scale = scale;
+            s.turn_center = center;
+            s.turn_basis = btMatrix3x3(bt(q));
+            s.turn_offset =
+                q.rotate(Vec3{center.x * scale.x, center.y * scale.y, center.z * scale.z});
+        }
+        s.object->setWorldTransform(btTransform(s.turn_basis, bt(p + s.turn_offset)));
         bullet_->world.updateSingleAabb(s.object.get());
         if (s.group == kStatic) ++bullet_->queries.statics_version;
     }
