@@ -204,10 +204,11 @@ def back_button(bindings, name="back"):
                             LOCKED, extra=[back_key()]), "icon_back.png", 40)
 
 
-def screen(name, title, children, components=(), active=False):
+def screen(name, title, children, components=(), active=False, title_box=None):
+    title_box = title_box or rect((0, 1), (1, 1), (0, -100), (0, -20))
     return panel(name, rect((0, 0), (1, 1), (0, 0), (0, -TOP)), BACKDROP + "00",
-                 [label("title", title, rect((0, 1), (1, 1), (0, -100), (0, -20)), 52, ACCENT)]
-                 + list(children), components, active)
+                 [label("title", title, title_box, 52, ACCENT)] + list(children), components,
+                 active)
 
 
 def click_op():
@@ -226,9 +227,12 @@ def reward_button(name, caption, box, reward_id, extra_bindings=(), extra=(), co
 
 def main_panel():
     # Five big buttons in a column from the subtitle down, then the row of small ones at the
-    # bottom; placed in reference pixels from the bottom so no two ever touch.
+    # bottom; placed in reference pixels from the bottom so no two ever touch. The title and the
+    # subtitle stand on top of the column, so a taller screen (4:3) opens the depot above them
+    # instead of a gap between the name and Play.
     big_h, gap, small_h = 60, 10, 56
     small_top = 20 + small_h
+    column_top = small_top + 20 + 4 * (big_h + gap) + big_h
     big = lambda name, caption, bindings, k, color=PRIMARY: button(  # noqa: E731
         name, caption, rect((0.5, 0), (0.5, 0),
                             (-190, small_top + 20 + (4 - k) * (big_h + gap)),
@@ -246,8 +250,8 @@ def main_panel():
                     bind("/Canvas/UserNamePanel", "nec_selection", "set_panel",
                          {"object": "/Canvas/main_panel"}), click_op()]
     return screen("main_panel", "ZORVANE", [
-        label("subtitle", "City bus driver", rect((0, 1), (1, 1), (0, -140), (0, -100)), 26,
-              MUTED),
+        label("subtitle", "City bus driver",
+              rect((0, 0), (1, 0), (0, column_top + 14), (0, column_top + 54)), 26, MUTED),
         primary(big("play", "Play", [menu_op("play_btn_pressed")], 0, GOOD)),
         big("garage", "Bus garage", garage_open, 1, ACCENT),
         with_icon(big("settings", "Settings", [menu_op("setting_btn_pressed")], 2),
@@ -261,7 +265,8 @@ def main_panel():
         small("profile", "Profile", profile_open, 0.86),
         promo_kit.menu_strip(rect((1, 0.5), (1, 0.5), (-40 - promo_kit.STRIP_W, -40),
                                   (-40, promo_kit.STRIP_H - 40))),
-    ], [{"class": "ShowHide", "target": "/Canvas/main_panel"}], active=True)
+    ], [{"class": "ShowHide", "target": "/Canvas/main_panel"}], active=True,
+        title_box=rect((0, 0), (1, 0), (0, column_top + 54), (0, column_top + 134)))
 
 
 # --- The bus garage: the records, their templates and the panel ------------------------------
@@ -402,8 +407,10 @@ def garage_panel():
     for k, (name, caption, _) in enumerate(STATS):
         y = 0.82 - k * 0.22
         rows.append(node(name, [rect((0.05, y - 0.09), (0.95, y + 0.09))], [
-            label("caption", caption, rect((0, 0), (0.42, 1)), 26, WHITE, "left"),
-            node("bar_back", [rect((0.45, 0.25), (1, 0.75)), image(PANEL_DARK)], [
+            # Wide enough for "Acceleration" at every window size (at 0.42 it broke in two at
+            # 1024x768).
+            label("caption", caption, rect((0, 0), (0.5, 1)), 26, WHITE, "left"),
+            node("bar_back", [rect((0.52, 0.25), (1, 0.75)), image(PANEL_DARK)], [
                 node("bar", [rect((0, 0), (1, 1), (3, 3), (-3, -3)), image(GOOD, True, 0.0)])]),
         ]))
     selection = {"class": "CarSelection", "carModels": bus_records(),
