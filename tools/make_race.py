@@ -424,12 +424,12 @@ def level_template(race, plan, rng, races=15):
     for k in range(race["traffic"]):
         traffic += lv.traffic_car(k, blocks[(k * 4 + n) % len(blocks)], 6 + rng.random() * 3,
                                   k % 2 == 0, lv.CAR_COLOURS[k % len(lv.CAR_COLOURS)])
-    # The race's name on dark glass beside the pause button, anchored where the button is so the
-    # gap between them holds on any screen shape.
+    # The race's name on dark glass beside the pause button, anchored where the button is (its
+    # centre, across and up) so the gap between them and their line hold on any screen shape.
     title = "Race %d  %s" % (n, race["title"])
     width = 30 + round(14.5 * len(title))
     banner = node("Banner", [{"class": "Canvas", "sort_order": 0}], [
-        node("title", [rect((0.05, 1), (0.05, 1), (56, -76), (56 + width, -28)),
+        node("title", [rect((0.05, 0.92), (0.05, 0.92), (56, -24), (56 + width, 24)),
                        image(lv.BACKING)],
              [node("label", [rect((0, 0), (1, 1), (15, 0), (-5, 0)),
                              text(title, 26, WHITE, "left")])])])
@@ -591,7 +591,8 @@ def interface(reward):
         lv.with_icon(button("home", "Home", centered(0.5, 0.22, 300, 70), [g("home_btn_pressed")],
                             BAD, extra=[{"class": "BackKey"}]), "icon_home.png", 40),
     ], [lv.RESULT_SOUND_FAIL])
-    success = modal("level_success", rect((0.3, 0.14), (0.7, 0.86)), PANEL, [
+    # Below the clock and the prize, which stay in sight over the dimmed race.
+    success = modal("level_success", rect((0.3, 0.06), (0.7, 0.8)), PANEL, [
         label("title", "YOU WON!", centered(0.5, 0.88, 500, 70), 52, GOOD),
         label("reward_caption", "Prize", centered(0.5, 0.74, 300, 40), 26, MUTED),
         node("reward", [centered(0.5, 0.66, 300, 52), text("0", 44, ACCENT)]),
