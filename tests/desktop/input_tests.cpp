@@ -632,6 +632,22 @@ TEST_F(DesktopInput, KeysDriveTheBusUntilLetGoOrTheWindowLosesTheFocus) {
     EXPECT_EQ(bus().applied.throttle, 0) << "W went up while away; it is held no longer";
 }
 
+// The start panel before Play (like pause or a result) lies over the level: the bus hears no
+// key and no gamepad under it, as the touch controls hear no finger, and a key still held when
+// Play takes the panel away drives from then on.
+TEST_F(DesktopInput, APanelOverTheLevelTakesTheKeysAndTheGamepadFromTheBus) {
+    plug_gamepad();
+    script(std::vector<std::string>(kCareer.begin(), kCareer.end() - 2));  // start panel up
+    key_event(SDL_KEYDOWN, SDLK_w, SDL_SCANCODE_W);
+    pad_axis(SDL_CONTROLLER_AXIS_LEFTX, -1);
+    frames(4);
+    EXPECT_EQ(bus().applied.throttle, 0) << "W under the start panel";
+    EXPECT_EQ(bus().applied.steer, 0) << "the stick under the start panel";
+    script({"press /Start/StartPanel/play", "frames 4"});
+    EXPECT_NEAR(bus().applied.throttle, 1, 0.02f) << "W, held since before Play";
+    EXPECT_NEAR(bus().applied.steer, -1, 0.02f) << "the stick, held since before Play";
+}
+
 // Fingers get small touch ids of their own, whatever SDL numbers them: two fingers never share
 // one, and an id comes free again once its touch has ended.
 TEST_F(DesktopInput, EachFingerHasItsOwnTouchId) {

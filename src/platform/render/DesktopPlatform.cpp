@@ -241,6 +241,13 @@ void DesktopPlatform::fill_drive_input() {
             frame.pad_of(a) = SDL_GameControllerGetButton(gamepad_, button) ? 1.0f : 0.0f;
         }
     }
+    // A panel or dialog over the level (the start panel before Play, pause, a result) takes the
+    // taps from the touch controls under it; it takes the keys and the gamepad from the bus as
+    // well. Looked at only while something is held.
+    const bool any =
+        std::find(frame.key.begin(), frame.key.end(), true) != frame.key.end() ||
+        std::any_of(frame.pad.begin(), frame.pad.end(), [](float v) { return v != 0.0f; });
+    if (any && focus_scope() == ui::FocusScope::screen) frame = {};
     drive = drive_reader_.read(frame);
 }
 
