@@ -756,21 +756,24 @@ struct Participant {
     const Participant* carrier = nullptr;
 };
 
-// The broadphase's own group and mask test, and a kinematic body never meets the body it rides
-// on (a marker on a bus's roof): it goes wherever that body goes, so the two never push each
-// other, and they were tested against each other every step.
+// The broadphase's own group and mask test, and two kinds of pairs are never made: a body and a
+// trigger it carries (they are never reported: a stop zone and its own car were tested box
+// against box every step), and a kinematic body and the body it rides on (a marker on a bus's
+// roof: it goes wherever that body goes, so the two never push each other).
 struct RiderFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
             !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
-        if (a->m_collisionFilterGroup != kKinematic && b->m_collisionFilterGroup != kKinematic)
+        constexpr int kCarried = kKinematic | kBodyTrigger;
+        if (!(a->m_collisionFilterGroup & kCarried) && !(b->m_collisionFilterGroup & kCarried))
             return true;
         auto* pa = static_cast<const Participant*>(
             static_cast<const btCollisionObject*>(a->m_clientObject)->getUserPointer());
         auto* pb = static_cast<const Participant*>(
             static_cast<const btCollisionObject*>(b->m_clientObject)->getUserPointer());
         if (!pa || !pb) return true;
+        if (pa->owner && pa->owner == pb->owner) return false;
         bool a_rides = a->m_collisionFilterGroup == kKinematic && pa->carrier == pb;
         bool b_rides = b->m_collisionFilterGroup == kKinematic && pb->carrier == pa;
         return !a_rides && !b_rides;
