@@ -665,7 +665,9 @@ def interface(gui_class, scene_no, rewards, double_reward_id):
         picture("star_left", "icon_star.png", centered(0.09, 0.86, 52, 52)),
         picture("star_right", "icon_star.png", centered(0.91, 0.86, 52, 52)),
         label("reward_caption", "Reward", centered(0.5, 0.7, 300, 40), 26, "#b8c7dd"),
-        picture("reward_coin", "icon_coins.png", centered(0.28, 0.62, 48, 48)),
+        # Just left of the amount (four digits once doubled), at any panel width.
+        picture("reward_coin", "icon_coins.png",
+                rect((0.5, 0.62), (0.5, 0.62), (-118, -24), (-70, 24))),
         node("reward", [centered(0.5, 0.62, 300, 60), text("0", 44, ACCENT)]),
         # Buttons 64 high, 16 % of the panel apart: a gap between each on every screen shape.
         primary(button("next", "Next", centered(0.5, 0.46, 300, 64), [g("next_btn_pressed")],
@@ -804,8 +806,9 @@ def gameplay_scene(mode_name, settings, scene_no, weather, rows, buses):
         node("Starter", [starter]),
         controls(),
         node("Traffic", children=[part for pair in ambient for part in pair], active=False),
-        # Top left, beside the pause button: clear of the bus and of every panel's buttons.
-        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.2, 0.93, 210, 60),
+        # Top left, on the pause button's line beside it: clear of the bus and of every panel's
+        # buttons.
+        node("Banner", [{"class": "Canvas", "sort_order": 1}, centered(0.2, 0.92, 210, 60),
                         image(BANNER_BACK), text("Level", 40, ACCENT),
                         {"class": "ShowLevelNo", "levelno": "/Banner:Text"}]),
         # Dims the city from a boarding to the next drop-off. It lies under the interface (the
