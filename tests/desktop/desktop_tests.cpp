@@ -221,15 +221,15 @@ TEST_F(DesktopTest, ParticlesBurstWhenShownStreamOnTheGameClockAndDieOfAge) {
 
 TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
     using engine::ShapeKind;
-    for (auto kind : {ShapeKind::box, ShapeKind::cylinder, ShapeKind::sphere, ShapeKind::capsule,
-                      ShapeKind::plane}) {
-        render::MeshData m = render::make_mesh(kind);
+    // `round`: how far x and z may reach (the coarse round meshes stand out a little to cover
+    // their circle's area).
+    auto check = [](const render::MeshData& m, ShapeKind kind, float round) {
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         for (auto& v : m.vertices) {
-            EXPECT_LE(std::fabs(v.position.x), 0.5001f);
+            EXPECT_LE(std::fabs(v.position.x), round);
             EXPECT_LE(std::fabs(v.position.y), 0.5001f);
-            EXPECT_LE(std::fabs(v.position.z), 0.5001f);
+            EXPECT_LE(std::fabs(v.position.z), round);
         }
         for (size_t i = 0; i < m.indices.size(); i += 3) {
             ASSERT_LT(m.indices[i + 2], m.vertices.size());
@@ -242,6 +242,23 @@ TEST(DesktopMeshes, EveryShapeIsClosedOutwardAndFitsItsUnitSize) {
             EXPECT_GT(dot(n, a.normal + b.normal + c.normal), 0)
                 << "shape " << static_cast<int>(kind) << " triangle " << i / 3;
         }
+    };
+    for (auto kind : {ShapeKind::box, ShapeKind::cylinder, ShapeKind::sphere, ShapeKind::capsule,
+                      ShapeKind::plane}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        render::MeshData fine = render::make_mesh(kind);
+        check(fine, kind, 0.5001f);
+        render::MeshData coarse = render::make_coarse_mesh(kind);
+        const bool round =
+            kind == ShapeKind::cylinder || kind == ShapeKind::sphere || kind == ShapeKind::capsule;
+        EXPECT_EQ(coarse.indices.empty(), !round);
+        if (!round) continue;
+        check(coarse, kind, 0.53f);
+        EXPECT_LE(coarse.indices.size() * 2, fine.indices.size());
+        // Its widest ring reaches past the circle (no smaller than the fine mesh looks).
+        float widest = 0;
+        for (auto& v : coarse.vertices) widest = std::max(widest, std::fabs(v.position.x));
+        EXPECT_GT(widest, 0.51f);
     }
 }
 

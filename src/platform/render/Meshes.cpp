@@ -35,9 +35,8 @@ MeshData plane() {
     return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int n) {
     MeshData m;
-    const int n = 16;
     const float r = 0.5f, h = 0.5f;
     for (int i = 0; i < n; ++i) {
         float a0 = 2 * kPi * i / n, a1 = 2 * kPi * (i + 1) / n;
@@ -70,10 +69,9 @@ MeshData cylinder() {
 
 // A sphere of radius 0.5 whose caps are `cap` high and sit `stretch` above and below the centre:
 // (0.5, 0) is the sphere; (0.25, 0.25) the capsule, end caps and the band between them inside the
-// unit box.
-MeshData rounded(float cap, float stretch) {
+// unit box. `rings` (even) from pole to pole, `segments` round.
+MeshData rounded(float cap, float stretch, int rings, int segments) {
     MeshData m;
-    const int rings = 10, segments = 16;
     const float r = 0.5f;
     for (int i = 0; i <= rings; ++i) {
         float v = kPi * i / rings;  // 0 at the top
@@ -115,15 +113,37 @@ MeshData make_mesh(engine::ShapeKind kind) {
         case engine::ShapeKind::model:  // a model that could not be read stands as a box
             return box();
         case engine::ShapeKind::cylinder:
-            return cylinder();
+            return cylinder(16);
         case engine::ShapeKind::sphere:
-            return rounded(0.5f, 0);
+            return rounded(0.5f, 0, 10, 16);
         case engine::ShapeKind::capsule:
-            return rounded(0.25f, 0.25f);
+            return rounded(0.25f, 0.25f, 10, 16);
         case engine::ShapeKind::plane:
             return plane();
     }
     return box();
+}
+
+MeshData make_coarse_mesh(engine::ShapeKind kind) {
+    MeshData m;
+    switch (kind) {
+        case engine::ShapeKind::cylinder:
+            m = cylinder(8);
+            break;
+        case engine::ShapeKind::sphere:
+            m = rounded(0.5f, 0, 6, 8);
+            break;
+        case engine::ShapeKind::capsule:
+            m = rounded(0.25f, 0.25f, 6, 8);
+            break;
+        default:
+            return {};
+    }
+    // Eight sides round cover the area of the circle they stand for, not the smaller one of the
+    // octagon inside it: the shape looks as big as its fine mesh.
+    const float grow = std::sqrt((kPi / 4) / std::sin(kPi / 4));
+    for (MeshVertex& v : m.vertices) v.position.x *= grow, v.position.z *= grow;
+    return m;
 }
 
 }  // namespace render

@@ -21,5 +21,8 @@ struct MeshData {
 };
 
 MeshData make_mesh(engine::ShapeKind kind);
+// The same shape with half as many sides round it, for where it is seen small: the round kinds
+// (cylinder, sphere, capsule) only; any other kind comes back empty.
+MeshData make_coarse_mesh(engine::ShapeKind kind);
 
 }  // namespace render

@@ -84,6 +84,11 @@ constexpr float kShadowDepth = 300;  // metres of the sun's view in depth
 // A detailed model seen smaller than this many pixels across is drawn as its bounding box in its
 // mean colour: the box costs 12 triangles, the model hundreds.
 constexpr float kModelDetailPixels = 48;
+// A cylinder, sphere or capsule seen narrower than this many pixels across its round takes its
+// coarse mesh, eight sides round instead of sixteen: its outline stays within about half a pixel
+// of the finer one's, for a third to a half of the triangles (a far street lamp's globe: 96
+// instead of 320).
+constexpr float kRoundDetailPixels = 16;
 // Only models of this many triangles or more: a small one is cheap, and a tree as a box is not
 // a tree.
 constexpr int kDetailedTriangles = 250;
@@ -694,7 +699,11 @@ Renderer::Renderer(const std::filesystem::path& font_dir, bool gles)
     const engine::ShapeKind kinds[5] = {engine::ShapeKind::box, engine::ShapeKind::cylinder,
                                         engine::ShapeKind::sphere, engine::ShapeKind::capsule,
                                         engine::ShapeKind::plane};
-    for (auto kind : kinds) upload(make_mesh(kind), meshes_[static_cast<int>(kind)]);
+    for (auto kind : kinds) {
+        upload(make_mesh(kind), meshes_[static_cast<int>(kind)]);
+        MeshData coarse = make_coarse_mesh(kind);
+        if (!coarse.indices.empty()) upload(coarse, coarse_meshes_[static_cast<int>(kind)]);
+    }
 
     // The sky's grid over the window, its rows of cells from the top down.
     {
@@ -942,6 +951,12 @@ Renderer::~Renderer() {
         glDeleteBuffers(1, &mm.mesh.vbo);
         glDeleteBuffers(1, &mm.mesh.ibo);
         glDeleteVertexArrays(1, &mm.mesh.vao);
+    }
+    for (auto& m : coarse_meshes_) {
+        if (!m.count) continue;
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
     }
     for (auto& m : meshes_) {
         glDeleteBuffers(1, &m.vbo);
@@ -1402,6 +1417,11 @@ void Renderer::draw_world(const engine::Scene& scene, int width, int height) {
         else
             casts = false;
         if (!seen && !casts) continue;
+        if (shape->shape_kind() != engine::ShapeKind::model) {
+            const Mesh& coarse = coarse_meshes_[static_cast<int>(shape->shape_kind())];
+            if (coarse.count && std::max(sx, sz) * pixels_per_unit < kRoundDetailPixels * distance)
+                d.mesh = &coarse;
+        }
         // A model's bounding box in its mean colour: what it is drawn as far away, and the shape
         // of its shadow beyond the near ground, where the box's shadow looks the same.
         auto as_box = [&](Draw& b) {

@@ -241,6 +241,8 @@ class Renderer {
     unsigned current_ui_program_ = 0;
     bool blending_ = false;
     Mesh meshes_[5];
+    // The round kinds with half as many sides, for where they are seen small (count 0: none).
+    Mesh coarse_meshes_[5];
     // Sends a mesh's vertices and indices to the GPU into `m`.
     void upload(const MeshData& data, Mesh& m);
     std::map<std::string, ModelMesh> models_;
