@@ -1132,7 +1132,16 @@ TEST(PolylineTest, PlacesDoNotDependOnWhatWasAskedBefore) {
                 << "closed " << closed << ", " << d;
             const Vec3 alone = Polyline(points, closed).direction(d);
             EXPECT_EQ(std::memcmp(&alone, &fresh_dir, sizeof dir), 0) << closed << ", " << d;
+            // The turn to a place 12 m on (within a segment or across), as the two directions
+            // give it.
+            const float turn = line.turn(d, d + 12);
+            const float by_directions = std::acos(
+                std::clamp(dot(fresh.direction(d), fresh.direction(d + 12)), -1.0f, 1.0f));
+            EXPECT_EQ(std::memcmp(&turn, &by_directions, sizeof turn), 0)
+                << "closed " << closed << ", turn at " << d;
         }
+        EXPECT_NEAR(line.turn(3, 12), 3.14159265f / 2, 1e-5f);
+        EXPECT_EQ(line.turn(1, 9), line.turn(2, 3));
         // A few places worked out by hand: 10 m along the x axis, then 5 m up the z axis.
         EXPECT_NEAR(distance(line.at(12), {10, 1.8f, 2}), 0, 1e-4f);
         EXPECT_NEAR(distance(line.direction(12), {0, 0, 1}), 0, 1e-6f);

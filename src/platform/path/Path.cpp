@@ -1,5 +1,6 @@
 #include "Path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,7 +29,9 @@ Polyline::Polyline(std::vector<Vec3> points, bool closed)
         v.y = 0;
         const Vec3 run{b.x - a.x, 0, b.z - a.z};
         starts_.push_back(length_);
-        segments_.push_back({len, v.normalized(), run, dot(run, run)});
+        const Vec3 direction = v.normalized();
+        const float own_turn = std::acos(std::clamp(dot(direction, direction), -1.0f, 1.0f));
+        segments_.push_back({len, direction, run, dot(run, run), own_turn});
         length_ += len;
     }
     if (length_ <= 0) points_.clear();

@@ -1,6 +1,7 @@
 #pragma once
 // Waypoint paths and the follower that moves scripted traffic along them.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,9 @@ class Polyline {
     Vec3 direction(float distance) const;
     // Both at once: at(distance), with direction(distance) in `direction`.
     Vec3 at(float distance, Vec3& direction) const;
+    // How far the way turns from one distance to another: the angle (radians) between the
+    // directions there. Within one segment it is the segment's own, worked out once.
+    float turn(float from, float to) const;
     // The distance along the line of the point nearest to `p`.
     float project(const Vec3& p) const;
     // Distance wrapped into [0, length) on a loop, clamped to [0, length] on an open line.
@@ -38,6 +42,7 @@ class Polyline {
         Vec3 direction;
         Vec3 run;
         float run2;
+        float own_turn;  // the turn from the segment's direction to itself (about nothing)
     };
     size_t segment(float distance, float& along) const;
     std::vector<Vec3> points_;
@@ -113,6 +118,15 @@ inline Vec3 Polyline::at(float d, Vec3& direction) const {
     float t = seg.length > 0 ? along / seg.length : 0;
     t = t > 1 ? 1 : t;
     return a + (b - a) * t;
+}
+
+inline float Polyline::turn(float from, float to) const {
+    if (empty()) return 0;
+    float along;
+    const size_t i = segment(from, along);
+    const size_t j = segment(to, along);
+    if (i == j) return segments_[i].own_turn;
+    return std::acos(std::clamp(dot(segments_[i].direction, segments_[j].direction), -1.0f, 1.0f));
 }
 
 // Points in its object's space: a lane's centre line for AI buses and path-following traffic.

@@ -67,8 +67,7 @@ DriveCommand follow_line(const Polyline& line, VehicleController& vehicle, float
     for (float d = 0; d <= horizon; d += 4) {
         float at = s + d;
         if (!line.closed() && at + 12 > line.length()) break;
-        float turn =
-            std::acos(std::clamp(dot(line.direction(at), line.direction(at + 12)), -1.0f, 1.0f));
+        float turn = line.turn(at, at + 12);
         if (turn < 0.02f) continue;
         float corner = std::sqrt(kCornerGrip * 12 / turn);
         wanted = std::min(wanted, std::sqrt(corner * corner + 2 * kPlannedBrake * d));
