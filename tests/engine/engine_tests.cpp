@@ -456,6 +456,65 @@ TEST_F(EngineTest, DeepScaledTurnedChainPlacesPointsAsItsSteps) {
     check("the leaf moved up the chain");
 }
 
+// Objects under untransformed parents (the city's groups of cars and people) are placed by
+// shortcuts: what they read back is, to the bit, what undoing and taking every step of the
+// chain gives, zeros of either sign included, and what hangs below them follows.
+TEST_F(EngineTest, PosesUnderUntransformedParentsAreTheChainsToTheBit) {
+    make(json::array());
+    Object* root = eng_->create_object("root");
+    Object* mid = eng_->create_object("mid", root);
+    Object* mover = eng_->create_object("mover", mid);
+    Object* rider = eng_->create_object("rider", mover);
+    rider->set_local_position({0.5f, 1, -0.25f});
+    auto step = [](const Object& o, Vec3 p) {
+        Vec3 s = o.local_scale();
+        return o.local_rotation().rotate({p.x * s.x, p.y * s.y, p.z * s.z}) + o.local_position();
+    };
+    auto by_steps = [&](const Object* o, Vec3 p) {
+        for (; o; o = o->parent()) p = step(*o, p);
+        return p;
+    };
+    auto bits = [](Vec3 v) {
+        std::array<std::uint32_t, 3> out;
+        std::memcpy(out.data(), &v, sizeof v);
+        return out;
+    };
+    const Vec3 worlds[] = {
+        {3.5f, 0, -2}, {-0.0f, 1, 0}, {0, -0.0f, -0.0f}, {1e-30f, -7, 0.1f}, {-12, 0, 0.3f}};
+    const Quat turn = Quat::euler({0, -35, 0});  // a turn with -0 in it
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (Object* o : {mid, mover}) {
+            for (const Vec3& w : worlds) {
+                o->set_position(w);
+                o->set_rotation(turn);
+                const Object* p = o->parent();
+                Vec3 rel = p->rotation().inverse().rotate(w - p->position());
+                const Vec3 s = p->world_scale();
+                rel = {rel.x / s.x, rel.y / s.y, rel.z / s.z};
+                EXPECT_EQ(bits(o->local_position()), bits(rel)) << o->name();
+                EXPECT_EQ(bits(o->position()), bits(by_steps(p, rel))) << o->name();
+                Quat want = p->rotation() * (p->rotation().inverse() * turn).normalized();
+                Quat got = o->rotation();
+                EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << o->name();
+                Vec3 ride = by_steps(rider->parent(), rider->local_position());
+                EXPECT_LT(distance(rider->position(), ride), 1e-5f * (1 + ride.length()));
+            }
+        }
+    };
+    check("every parent untransformed");
+    root->set_local_position({0, 2, 0});
+    check("the root moved");
+    root->set_local_position({});
+    root->set_local_rotation(Quat::euler({0, 30, 0}));
+    check("the root turned");
+    root->set_local_rotation({});
+    mid->set_local_scale({1, 2, 1});
+    check("the middle stretched");
+    mid->set_local_scale({1, 1, 1});
+    check("all untransformed again");
+}
+
 // A kept lookup finds a component added after it first looked, and keeps the first one found.
 TEST_F(EngineTest, KeptComponentLookupSeesComponentsAddedLater) {
     make(json::array());

@@ -1,6 +1,8 @@
 #include "Object.h"
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
@@ -188,18 +190,51 @@ void Object::mark_world_stale() {
         if (!c->world_stale_) c->mark_world_stale();
 }
 
+void Object::moved_in_place() {
+    ++world_version_;
+    for (auto& c : children_)
+        if (!c->world_stale_) c->mark_world_stale();
+}
+
+namespace {
+bool same_bits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool negative_zero(float v) {
+    return v == 0 && std::signbit(v);
+}
+bool has_negative_zero(const Vec3& v) {
+    return negative_zero(v.x) || negative_zero(v.y) || negative_zero(v.z);
+}
+}  // namespace
+
+bool Object::identity_here() const {
+    static constexpr Quat kNoTurn{};
+    return same_bits(local_position_, Vec3{}) && same_bits(local_scale_, Vec3{1, 1, 1}) &&
+           std::memcmp(&local_rotation_, &kNoTurn, sizeof kNoTurn) == 0;
+}
+
+bool Object::position_is_world(const Vec3& p) const {
+    return !parent_ || (parent_->identity_ && !has_negative_zero(p));
+}
+
 void Object::refresh_world() const {
     // Ancestors first: a fresh object never sits below a stale one.
     if (parent_) {
         if (parent_->world_stale_) parent_->refresh_world();
-        world_position_ = parent_->transform_point(local_position_);
+        // Under a chain of identities every step of the chain gives back the point itself, but
+        // for the sign of a zero: adding a zero gives the same numbers without the steps.
+        world_position_ = parent_->identity_ ? local_position_ + Vec3{}
+                                             : parent_->transform_point(local_position_);
         world_rotation_ = parent_->world_rotation_ * local_rotation_;
         const Vec3& s = parent_->world_scale_;
         world_scale_ = {local_scale_.x * s.x, local_scale_.y * s.y, local_scale_.z * s.z};
+        identity_ = parent_->identity_ && identity_here();
     } else {
         world_position_ = local_position_;
         world_rotation_ = local_rotation_;
         world_scale_ = local_scale_;
+        identity_ = identity_here();
     }
     world_stale_ = false;
 }
@@ -222,8 +257,9 @@ Vec3 Object::to_world_direction(const Vec3& v) const {
 }
 
 Vec3 Object::to_world(const Vec3& p) const {
-    if (!parent_) return own_step(p);
     if (world_stale_) refresh_world();
+    if (identity_) return p + Vec3{};  // what the steps below give, as in refresh_world
+    if (!parent_) return own_step(p);
     return world_position_ + to_world_direction(p);
 }
 
@@ -235,24 +271,73 @@ Vec3 Object::transform_point(const Vec3& p) const {
     return parent_ ? parent_->to_world(local) : local;
 }
 
+void Object::place_plainly(const Vec3& p) {
+    local_position_ = p;
+    world_position_ = p;
+    identity_ = (!parent_ || parent_->identity_) && identity_here();
+    // The rotation, the scale and the axes do not depend on the position.
+    moved_in_place();
+}
+
+void Object::set_local_position(const Vec3& p) {
+    if (same_bits(local_position_, p)) return;
+    // A fresh object has a fresh parent: its world position may be this very point.
+    if (!world_stale_ && position_is_world(p)) {
+        place_plainly(p);
+        return;
+    }
+    local_position_ = p;
+    moved();
+}
+
+void Object::place_rotation(const Quat& r) {
+    if (std::memcmp(&local_rotation_, &r, sizeof r) == 0) return;
+    local_rotation_ = r;
+    if (world_stale_) return;  // worked out when next read
+    // The world rotation is the parent's times this one; the world position does not depend on
+    // it, the axes do.
+    world_rotation_ = parent_ ? parent_->world_rotation_ * r : r;
+    identity_ = (!parent_ || parent_->identity_) && identity_here();
+    axes_stale_ = true;
+    moved_in_place();
+}
+
+void Object::set_local_scale(const Vec3& s) {
+    if (same_bits(local_scale_, s)) return;
+    local_scale_ = s;
+    if (world_stale_) return;
+    if (parent_) {
+        const Vec3& ps = parent_->world_scale_;
+        world_scale_ = {s.x * ps.x, s.y * ps.y, s.z * ps.z};
+    } else {
+        world_scale_ = s;
+    }
+    identity_ = (!parent_ || parent_->identity_) && identity_here();
+    axes_stale_ = true;
+    moved_in_place();
+}
+
 void Object::set_position(const Vec3& world) {
-    if (!parent_) {
-        assign(local_position_, world);
+    if (parent_ && parent_->world_stale_) parent_->refresh_world();
+    // Below a root or a chain of identities the local position is the world position (to the
+    // bit, as undoing the chain's steps would give).
+    if (position_is_world(world)) {
+        set_local_position(world);
         return;
     }
     // Undo the parent's chain: rotation, then scale.
     Vec3 rel = parent_->rotation().inverse().rotate(world - parent_->position());
     const Vec3& s = parent_->world_scale_;  // fresh: position() above refreshed the parent
     if (s.x == 1 && s.y == 1 && s.z == 1) {
-        assign(local_position_, rel);  // the usual chain, where dividing changes nothing
+        set_local_position(rel);  // the usual chain, where dividing changes nothing
         return;
     }
-    assign(local_position_, Vec3{s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
-                                 s.z != 0 ? rel.z / s.z : 0});
+    set_local_position(
+        Vec3{s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
 }
 
 void Object::set_rotation(const Quat& world) {
-    assign(local_rotation_, parent_ ? (parent_->rotation().inverse() * world).normalized() : world);
+    place_rotation(parent_ ? (parent_->rotation().inverse() * world).normalized() : world);
 }
 
 void Object::set_tag(std::string tag) {

@@ -93,9 +93,9 @@ class Object {
     const Vec3& local_scale() const { return local_scale_; }
     // Setting what a value already holds (to the bit) moves nothing: the world values and the
     // world version stay as they are.
-    void set_local_position(const Vec3& p) { assign(local_position_, p); }
-    void set_local_rotation(const Quat& r) { assign(local_rotation_, r); }
-    void set_local_scale(const Vec3& s) { assign(local_scale_, s); }
+    void set_local_position(const Vec3& p);
+    void set_local_rotation(const Quat& r) { place_rotation(r); }
+    void set_local_scale(const Vec3& s);
     Vec3 position() const {
         if (world_stale_) refresh_world();
         return world_position_;
@@ -160,14 +160,21 @@ class Object {
     void moved() {
         if (!world_stale_) mark_world_stale();
     }
-    template <typename T>
-    void assign(T& local, const T& value) {
-        if (std::memcmp(&local, &value, sizeof(T)) == 0) return;
-        local = value;
-        moved();
-    }
     void mark_world_stale();
+    // This object's own values moved while its kept world values were worked out anew in
+    // place: what hangs below it is stale, the version moves on.
+    void moved_in_place();
     void refresh_world() const;
+    // Its own values are the identity: no move, no turn, unit scale (to the bit).
+    bool identity_here() const;
+    // A local position whose world position is itself: below a root, or under a chain of
+    // identities, where the chain's steps give back the same numbers (a zero as +0, so a
+    // position with a -0 in it takes the steps).
+    bool position_is_world(const Vec3& p) const;
+    void place_plainly(const Vec3& p);
+    // A new local rotation; the world rotation is worked out at once when the parent's is
+    // fresh (it is the parent's times this one; the position does not depend on it).
+    void place_rotation(const Quat& r);
     // This object's step alone: a point in its own space, in its parent's.
     Vec3 own_step(const Vec3& p) const {
         return local_rotation_.rotate(
@@ -198,6 +205,9 @@ class Object {
     mutable bool world_stale_ = true;
     // The world axes are worked out only when a child asks for them (a leaf never needs them).
     mutable bool axes_stale_ = true;
+    // Kept with the world values: this object and every ancestor have identity values, so a
+    // point in its space is the same point in world space.
+    mutable bool identity_ = false;
     std::uint64_t world_version_ = 0;
     mutable Vec3 world_position_;
     mutable Quat world_rotation_;
