@@ -788,6 +788,13 @@ struct BulletParts {
     StepWorld world{&dispatcher, &broadphase, &solver, &config};
     QueryState queries;
     StaticsNearby camera_statics{24};  // for sweep_static: the camera stays near the bus
+    // The box sweep_static's ball covers about its centre, for the radius last swept: the ball
+    // never turns, so the box depends on the radius alone.
+    struct SweptBall {
+        float radius = 0;
+        bool known = false;
+        btVector3 lo, hi;
+    } swept_ball;
     RiderFilter riders;
 };
 
@@ -1542,15 +1549,18 @@ float PhysicsWorld::sweep_static(const Vec3& from, const Vec3& to, float radius)
     cb.m_collisionFilterMask = kStatic;
     // As the world's sweep test does it, with the static colliders near the way looked up
     // once for many frames: the box the ball covers, which widens the ray...
-    btVector3 ball_lo, ball_hi;
-    {
+    BulletParts::SweptBall& swept = bullet_->swept_ball;
+    if (!swept.known || std::memcmp(&swept.radius, &radius, sizeof radius) != 0) {
         btVector3 linear, angular;
         btTransformUtil::calculateVelocity(a, b, 1, linear, angular);
         btTransform turn;
         turn.setIdentity();
         turn.setRotation(a.getRotation());
-        ball.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, ball_lo, ball_hi);
+        ball.calculateTemporalAabb(turn, btVector3(0, 0, 0), angular, 1, swept.lo, swept.hi);
+        swept.radius = radius;
+        swept.known = true;
     }
+    const btVector3 ball_lo = swept.lo, ball_hi = swept.hi;
     // ...and the ray of the ball's centre.
     struct Way : btBroadphaseRayCallback {
         Way(const btVector3& from, const btVector3& to) {
