@@ -82,9 +82,11 @@ void RouteGuide::on_start() {
 }
 
 void RouteGuide::on_frame() {
-    follow_route();
-    place_marker();
-    show_speed();
+    // Nothing the guide does moves the bus or changes its tag: it is looked up once a frame.
+    engine::Object* bus = engine::engine().find_with_tag("Player");
+    follow_route(bus);
+    place_marker(bus);
+    show_speed(bus);
     show_countdown();
     if (message_left > 0) message_left -= engine::engine().real_delta_time();
     if (engine::Object* box = message_box.get()) box->set_active(message_left > 0);
@@ -96,7 +98,7 @@ void RouteGuide::say(std::string text) {
     set_text(message_txt.get(), message);
 }
 
-void RouteGuide::follow_route() {
+void RouteGuide::follow_route(engine::Object* bus) {
     LevelHandle* route = LevelHandle::instance.get();
     // A level without stops (a parking bay) carries no passengers to count.
     if (engine::Object* box = aboard_box.get())
@@ -107,7 +109,6 @@ void RouteGuide::follow_route() {
     }
     // The bus stands still while passengers board or get off: its body is held kinematic from
     // the halt until they are in (or out) and it is released.
-    engine::Object* bus = engine::engine().find_with_tag("Player");
     auto* body = bus ? bus->get_component<engine::Rigidbody>() : nullptr;
     const bool held = body && body->is_kinematic;
     // A stop done since the last frame: say what happened and where to go next. A pick-up is
@@ -179,11 +180,10 @@ void RouteGuide::follow_route() {
         [this](char* line, size_t size) { std::snprintf(line, size, "Aboard: %d", aboard); });
 }
 
-void RouteGuide::place_marker() {
+void RouteGuide::place_marker(engine::Object* bus) {
     engine::Engine& eng = engine::engine();
     engine::Object* mark = marker.get();
     engine::Object* stop = target.get();
-    engine::Object* bus = eng.find_with_tag("Player");
     engine::Object* cam = eng.main_camera();
     auto* camera = cam ? cam->get_component<engine::Camera>() : nullptr;
     if (!mark) return;
@@ -395,8 +395,7 @@ void RouteGuide::keep_marker_clear(engine::Object& mark, engine::UiRect& rect,
     }
 }
 
-void RouteGuide::show_speed() {
-    engine::Object* bus = engine::engine().find_with_tag("Player");
+void RouteGuide::show_speed(engine::Object* bus) {
     auto* vehicle = bus ? bus->get_component<engine::VehicleController>() : nullptr;
     const long kmh = vehicle ? std::lround(std::fabs(vehicle->speed_kmh)) : 0;
     show_number(speed_txt.get(), speed_shown_, static_cast<float>(kmh),

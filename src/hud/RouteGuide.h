@@ -52,8 +52,9 @@ class RouteGuide : public engine::Component {
     static void reflect(engine::ClassBuilder<RouteGuide>& c);
 
   private:
-    void follow_route();
-    void place_marker();
+    // Each is handed the player's bus (or nullptr), found once a frame.
+    void follow_route(engine::Object* bus);
+    void place_marker(engine::Object* bus);
     // Moves the marker off the driving panel's boxes, labels and buttons (the passengers aboard,
     // the countdown, pause), the shortest way that keeps it on the panel.
     void keep_marker_clear(engine::Object& mark, engine::UiRect& rect, const engine::Vec3& at);
@@ -69,7 +70,7 @@ class RouteGuide : public engine::Component {
     template <typename Format>
     void show_number(engine::Text* t, Shown& shown, float value, Format format);
     Shown aboard_shown_, distance_shown_, speed_shown_;
-    void show_speed();
+    void show_speed(engine::Object* bus);
     void show_countdown();
     void say(std::string text);
     // Kept between frames so that a frame allocates nothing: the way to the stop, and the last
