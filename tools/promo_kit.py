@@ -127,7 +127,10 @@ def revive_panel(ui, timer):
                                 bind(me, "ShowHide", "hide")]},
                             {"class": "BackKey"}],
               [label("label", "No thanks", rect((0, 0), (1, 1)), 26)])
-    return node("revive_panel", [rect((0.3, 0.25), (0.7, 0.75)),
+    # A little over a fifth of the screen, so it counts as a full panel (and the driving controls
+    # step back under it) on every screen shape: at exactly a fifth, rounding left them showing
+    # through at 1024x768.
+    return node("revive_panel", [rect((0.3, 0.24), (0.7, 0.76)),
                                  {"class": "Image", "color": "#1b3358ee"},
                                  {"class": "riveve_ads", "fail_panel": ui + "/fail_panel",
                                   "ingame_panel": ui + "/ingame_panel"},

@@ -281,4 +281,30 @@ TEST_F(LevelHudLayout, TheResultPanelsButtonsHaveRoomBetweenThem) {
     }
 }
 
+// Each panel over the driving counts as a full panel on every screen shape, so the on-screen
+// controls step back under it instead of showing (and taking taps) round its edges.
+TEST_F(LevelHudLayout, TheControlsStepBackUnderEveryPanelOnEveryScreen) {
+    const std::vector<std::string> panels = {"/UI/pause_panel", "/UI/fail_panel",
+                                             "/UI/revive_panel", "/UI/level_success"};
+    for (const LevelHud& hud : level_huds()) {
+        if (std::string(hud.name) == "race") continue;  // its panels are cards on a backdrop
+        for (const std::string& panel : panels) {
+            start(0);
+            for (const std::string& line : hud.start) run(line);
+            run("show " + panel);
+            for (Screen s : kScreens) {
+                const auto items = ui::layout_ui(game_->engine().scene(), s.width, s.height);
+                const std::string at = panel + " of " + where(hud, 0, s);
+                bool counted = false;
+                for (engine::Object* o : ui::shown_panels(items, s.width, s.height))
+                    counted = counted || o->path() == panel;
+                EXPECT_TRUE(counted) << at << " is no full panel";
+                for (const ui::UiItem& item : items)
+                    EXPECT_NE(item.object->path().rfind("/Controls/", 0), 0u)
+                        << item.object->path() << " shows under " << at;
+            }
+        }
+    }
+}
+
 }  // namespace
