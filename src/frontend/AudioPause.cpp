@@ -14,9 +14,14 @@ void AudioPause::on_frame() {
 void AudioPause::follow() {
     engine::AudioSource* source = audio_source.get();
     if (!source) return;
+    if (const std::uint64_t v = saved::store().version(); v != read_version_) {
+        music_ = saved::get_float(key::Music);
+        sound_ = saved::get_float(key::Sound);
+        read_version_ = v;
+    }
     // With both flags set the sound level wins.
-    if (is_music) source->set_volume(saved::get_float(key::Music));
-    if (is_sound) source->set_volume(saved::get_float(key::Sound));
+    if (is_music) source->set_volume(music_);
+    if (is_sound) source->set_volume(sound_);
 }
 
 void AudioPause::reflect(engine::ClassBuilder<AudioPause>& c) {

@@ -213,6 +213,10 @@ TEST_F(Frontend, FollowersCopyTheLevelEveryFrameAndSoundWinsOverMusic) {
     store_->set_float("Music", 1.2f);
     frames(1);
     EXPECT_FLOAT_EQ(at("/music")->get_component<AudioSource>()->effective_volume(), 1.0f);
+    // A level set on the source itself goes back to the saved one on the next frame.
+    at("/music")->get_component<AudioSource>()->set_volume(0.5f);
+    frames(1);
+    EXPECT_FLOAT_EQ(at("/music")->get_component<AudioSource>()->volume, 1.2f);
 }
 
 // --- Mode panel ----------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -540,7 +541,13 @@ void ProgressStore::delete_key(const std::string& key) {
     write(key, std::nullopt);
 }
 
+std::uint64_t ProgressStore::next_version() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 void ProgressStore::write(const std::string& key, std::optional<Value> value) {
+    version_ = next_version();
     // Memory follows the write even when the disk refuses it, so the session plays on.
     if (value)
         values_.insert_or_assign(key, std::move(*value));

@@ -63,6 +63,9 @@ class ProgressStore {
     const std::string& trouble() const { return trouble_; }
     // Keys whose value in memory has not reached the disk yet.
     std::size_t unsaved() const { return dirty_.size(); }
+    // Changes with every write, and no two stores ever share one: a reader that keeps a value it
+    // read knows whether it is still what the store holds.
+    std::uint64_t version() const { return version_; }
 
   private:
     ProgressStore() = default;
@@ -77,7 +80,10 @@ class ProgressStore {
     // fresh save can start without losing the old bytes. False when it could not be moved.
     bool move_aside(const std::string& reason);
 
+    static std::uint64_t next_version();
+
     std::unordered_map<std::string, Value> values_;
+    std::uint64_t version_ = next_version();
     std::set<std::string> dirty_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
