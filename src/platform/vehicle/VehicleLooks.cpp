@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Vehicle.h"
 #include "platform/visual/Visual.h"
@@ -16,6 +17,11 @@ constexpr const char* kWheels[4] = {"wheel_fl", "wheel_fr", "wheel_rl", "wheel_r
 // Moves `value` towards `target` by the share of the way that `dt` is of `seconds`.
 float follow(float value, float target, float dt, float seconds) {
     return value + (target - value) * std::min(1.0f, seconds > 0 ? dt / seconds : 1.0f);
+}
+
+// std::fmod(degrees, 360), which leaves anything short of a whole turn as it is.
+float within_turn(float degrees) {
+    return degrees < 360 && degrees > -360 ? degrees : std::fmod(degrees, 360.0f);
 }
 
 }  // namespace
@@ -46,13 +52,24 @@ void VehicleLooks::on_frame() {
     }
     Object& o = object();
     Vec3 position = o.position();
-    Vec3 forward = o.rotation().forward();
-    forward = Vec3{forward.x, 0, forward.z}.normalized();
+    // The same rotation to the bit faces the same way: the way is worked out when it turns.
+    const Quat rotation = o.rotation();
+    if (!have_rotation_ || std::memcmp(&rotation, &rotation_seen_, sizeof rotation) != 0) {
+        rotation_seen_ = rotation;
+        have_rotation_ = true;
+        Vec3 f = rotation.forward();
+        flat_forward_ = Vec3{f.x, 0, f.z}.normalized();
+    }
+    const Vec3 forward = flat_forward_;
     float moved_speed = 0, yaw_rate = 0;
     if (have_last_) {
         moved_speed = dot(position - last_position_, forward) / dt;
-        float turned = std::atan2(last_forward_.z * forward.x - last_forward_.x * forward.z,
-                                  dot(last_forward_, forward));
+        // Facing the same way to the bit, the cross term is exactly zero and the dot not
+        // negative: the turn is +0, as the arc tangent would give.
+        float turned = std::memcmp(&last_forward_, &forward, sizeof forward) == 0
+                           ? 0.0f
+                           : std::atan2(last_forward_.z * forward.x - last_forward_.x * forward.z,
+                                        dot(last_forward_, forward));
         yaw_rate = turned / dt;  // radians a second, positive turning right
     }
     last_position_ = position;
@@ -73,9 +90,11 @@ void VehicleLooks::on_frame() {
         back = vc->reversing;
         if (std::fabs(vc->applied.steer) > 0.3f) wants = vc->applied.steer > 0 ? 1 : -1;
     } else {
-        if (std::fabs(speed) > 0.5f)
-            steer = std::clamp(std::atan(yaw_rate * wheelbase / speed) * kDegrees, -35.0f, 35.0f);
-        else if (first)
+        if (std::fabs(speed) > 0.5f) {
+            const float slope = yaw_rate * wheelbase / speed;
+            // The arc tangent of a zero is that zero.
+            steer = std::clamp((slope == 0 ? slope : std::atan(slope)) * kDegrees, -35.0f, 35.0f);
+        } else if (first)
             steer = 0;
         brake = !first && speed > 0.5f && (speed - last_speed_) / dt < -1.5f;
         back = speed < -0.3f;
@@ -84,8 +103,7 @@ void VehicleLooks::on_frame() {
     float along = first ? 0 : (speed - last_speed_) / dt;
     last_speed_ = speed;
 
-    wheel_turn =
-        std::fmod(wheel_turn + speed * dt / std::max(0.05f, wheel_radius) * kDegrees, 360.0f);
+    wheel_turn = within_turn(wheel_turn + speed * dt / std::max(0.05f, wheel_radius) * kDegrees);
     if (wheel_turn < 0) wheel_turn += 360;
     steer_angle = follow(steer_angle, steer, dt, 0.08f);
     // The body leans out of a turn (the pull of the turn is speed times turn rate) and dips its

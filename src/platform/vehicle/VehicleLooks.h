@@ -57,6 +57,10 @@ class VehicleLooks : public Component {
     KeptComponent<VehicleController> controller_;
     Vec3 last_position_;
     Vec3 last_forward_;
+    // The object's rotation when its flat forward way was last worked out.
+    Quat rotation_seen_;
+    Vec3 flat_forward_;
+    bool have_rotation_ = false;
     float last_speed_ = 0;  // m/s along the vehicle
     bool have_last_ = false;
     float blink_ = 0;  // seconds into the indicator's cycle

@@ -33,7 +33,11 @@ void PersonLooks::on_frame() {
     // A jump (placed at a stop, reset) is not a step.
     if (covered > 2) covered = 0;
     walking = dt > 0 && covered / dt > 0.2f;
-    if (stride > 0) phase = std::fmod(phase + covered / stride, 1.0f);
+    if (stride > 0) {
+        // std::fmod(next, 1), which leaves anything short of a whole cycle as it is.
+        const float next = phase + covered / stride;
+        phase = next < 1 && next > -1 ? next : std::fmod(next, 1.0f);
+    }
     amplitude_ = std::clamp(amplitude_ + (walking ? 4 : -4) * dt, 0.0f, 1.0f);
     board_share = std::clamp(board_share + (boarding ? dt : -dt) / std::max(0.05f, board_seconds),
                              0.0f, 1.0f);
