@@ -891,12 +891,15 @@ void register_builtin_commands() {
                                return "set writes a field; " + s.text() + " is not one";
                            // A choice takes its name as a bare word too (`set X.kind Airstrike`).
                            if (s.type->kind() == engine::Kind::integer && !v->quoted &&
-                               s.type->assign(s.value, Value::text(v->text)))
+                               s.type->assign(s.value, Value::text(v->text))) {
+                               if (s.owner) s.owner->note_field_written();
                                return "";
+                           }
                            Value value = parse_value(eng, *v, true, error);
                            if (!error.empty()) return error;
                            if (!s.type->assign(s.value, value))
                                return "a " + s.type->type_name() + " cannot take " + v->text;
+                           if (s.owner) s.owner->note_field_written();
                            return "";
                        });
     add_script_command("type", "type SEL \"TEXT\"",

@@ -89,11 +89,12 @@ Selected of_component(Component* c) {
     return s;
 }
 
-Selected of_value(const TypeOps* t, void* v) {
+Selected of_value(const TypeOps* t, void* v, Component* owner) {
     Selected s;
     s.kind = Selected::Kind::value;
     s.type = t;
     s.value = v;
+    s.owner = owner;
     return s;
 }
 
@@ -158,7 +159,7 @@ Selected select(Engine& eng, std::string_view sel) {
             std::string_view rest = sel.substr(1);
             std::string_view name = take_name(rest);
             if (const StaticField* sf = info->find_static(name)) {
-                cur = of_value(sf->type, sf->value);
+                cur = of_value(sf->type, sf->value, nullptr);
                 sel = rest;
                 goto walk;
             }
@@ -203,7 +204,7 @@ walk:
             if (!v)
                 return fail("index " + std::to_string(index) + " is past the end (" +
                             std::to_string(cur.type->size(cur.value)) + " entries)");
-            cur = of_value(cur.type->element(), v);
+            cur = of_value(cur.type->element(), v, cur.owner);
         } else if (sep == '.') {
             sel.remove_prefix(1);
             std::string_view name = take_name(sel);
@@ -218,12 +219,12 @@ walk:
                 const ClassInfo* info = cur.component->class_info();
                 const FieldInfo* f = info ? info->fields.find(name) : nullptr;
                 if (f) {
-                    cur = of_value(f->type, f->access(cur.component));
+                    cur = of_value(f->type, f->access(cur.component), cur.component);
                     continue;
                 }
                 const StaticField* sf = info ? info->find_static(name) : nullptr;
                 if (sf) {
-                    cur = of_value(sf->type, sf->value);
+                    cur = of_value(sf->type, sf->value, nullptr);
                     continue;
                 }
                 return fail(std::string(cur.component->class_name()) + " has no field \"" +
@@ -233,7 +234,7 @@ walk:
                 name == "count") {
                 static thread_local std::int32_t count;
                 count = static_cast<std::int32_t>(cur.type->size(cur.value));
-                cur = of_value(type_of<std::int32_t>(), &count);
+                cur = of_value(type_of<std::int32_t>(), &count, nullptr);
                 continue;
             }
             if (cur.kind == Selected::Kind::value && cur.type->record()) {
@@ -241,7 +242,7 @@ walk:
                 if (!f)
                     return fail(cur.type->type_name() + " has no field \"" + std::string(name) +
                                 "\"");
-                cur = of_value(f->type, f->access(cur.value));
+                cur = of_value(f->type, f->access(cur.value), cur.owner);
                 continue;
             }
             return fail("cannot take ." + std::string(name) + " of " + cur.text());

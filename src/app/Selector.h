@@ -21,6 +21,9 @@ struct Selected {
     engine::Component* component = nullptr;
     const engine::TypeOps* type = nullptr;  // for values
     void* value = nullptr;
+    // For values: the component whose field (or an entry or part of it) this is; none for
+    // class-wide values.
+    engine::Component* owner = nullptr;
     std::string error;  // why nothing was found
 
     // The object this names (a component's object; a reference value's target).

@@ -93,6 +93,26 @@ TEST_F(PlatformTest, AnimatorStartsOverWhenShownAgain) {
     EXPECT_GT(a->state_entries(), entries);
 }
 
+// A controller that found nothing to take looks again once anything its transitions read
+// changes: a parameter, the state, or a transition edited in place from outside.
+TEST_F(PlatformTest, AnimatorLooksAgainWhenWhatItsTransitionsReadChanges) {
+    make(json::array({animated(true)}));
+    auto* a = eng_->scene().find("/door")->get_component<Animator>();
+    eng_->frame(1.0 / 60);
+    eng_->frame(1.0 / 60);
+    EXPECT_EQ(a->current_state(), "shut");
+    a->transitions[0].when = false;  // edited in place, as a script's `set` does
+    a->note_field_written();
+    eng_->frame(1.0 / 60);
+    EXPECT_EQ(a->current_state(), "open");
+    a->transitions.push_back({"open", "shut", "go", true});
+    a->set_trigger("go");
+    EXPECT_EQ(a->current_state(), "shut");
+    EXPECT_FALSE(a->get_bool("go"));  // taken, so used up
+    eng_->frame(1.0 / 60);
+    EXPECT_EQ(a->current_state(), "open");  // from the new state the first one holds again
+}
+
 TEST_F(PlatformTest, ImageFillIsClampedFromDataAndCode) {
     make(
         json::array({{{"name", "bar"},

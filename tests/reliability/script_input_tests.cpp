@@ -9,6 +9,7 @@
 
 #include "app/Game.h"
 #include "app/Script.h"
+#include "platform/anim/Animator.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +100,22 @@ TEST_F(ScriptInput, ValuesAtTheEdgeOfTheirRangesStillWork) {
     EXPECT_EQ(runner_->execute("frames 3"), "");
     EXPECT_EQ(game_->engine().frame_count(), frames + 3);
     EXPECT_EQ(runner_->execute("run 0.5"), "");
+}
+
+// A field a script writes in place reaches a component that keeps what it worked out from its
+// fields: the controller takes the transition its edit opens.
+TEST_F(ScriptInput, AFieldSetInPlaceReachesTheComponent) {
+    ASSERT_EQ(runner_->execute("scene script_basics"), "");
+    ASSERT_EQ(runner_->execute("show /Canvas/hidden/deep"), "");
+    ASSERT_EQ(runner_->execute("frames 2"), "");
+    engine::Object* deep = game_->engine().scene().find("/Canvas/hidden/deep");
+    ASSERT_NE(deep, nullptr);
+    auto* anim = deep->get_component<engine::Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->current_state(), "idle");
+    EXPECT_EQ(runner_->execute("set /Canvas/hidden/deep:Animator.transitions[0].when false"), "");
+    EXPECT_EQ(runner_->execute("frames 1"), "");
+    EXPECT_EQ(anim->current_state(), "open");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ void Animator::on_create() {
         else
             live_.push_back(e);
     }
+    settled_ = false;
 }
 
 void Animator::on_activate() {
@@ -61,6 +62,7 @@ bool Animator::has_parameter(const std::string& name) const {
 }
 
 void Animator::set_bool(const std::string& name, bool value) {
+    settled_ = false;
     Live* p = find(name);
     if (!p) {
         logging::debug(object().path(), ": animation parameter '", name, "' is not declared");
@@ -77,6 +79,7 @@ bool Animator::get_bool(const std::string& name) const {
 }
 
 void Animator::set_trigger(const std::string& name) {
+    settled_ = false;
     Live* p = find(name);
     if (!p)
         live_.push_back({name, true, true});
@@ -86,6 +89,7 @@ void Animator::set_trigger(const std::string& name) {
 }
 
 void Animator::reset_trigger(const std::string& name) {
+    settled_ = false;
     if (Live* p = find(name)) p->value = false;
 }
 
@@ -95,8 +99,20 @@ const AnimState* Animator::state(const std::string& name) const {
     return nullptr;
 }
 
+const AnimState* Animator::playing() const {
+    const Seen now = seen(states);
+    if (!playing_known_ || !(states_seen_ == now)) {
+        playing_ = state(current_);
+        playing_known_ = true;
+        states_seen_ = now;
+    }
+    return playing_;
+}
+
 void Animator::enter(const std::string& name, float normalized_time) {
     current_ = name;
+    playing_known_ = false;
+    settled_ = false;
     const AnimState* s = state(name);
     float d = s && s->duration > 0 ? s->duration : 1;
     elapsed_ = normalized_time * d;
@@ -112,31 +128,36 @@ void Animator::reset() {
     live_.clear();
     for (auto& p : parameters) live_.push_back({p.name, p.trigger, p.value});
     current_ = states.empty() ? std::string() : states.front().name;
+    playing_known_ = false;
+    settled_ = false;
     elapsed_ = 0;
 }
 
 float Animator::normalized_time() const {
-    const AnimState* s = state(current_);
+    const AnimState* s = playing();
     float d = s && s->duration > 0 ? s->duration : 1;
     return elapsed_ / d;
 }
 
 void Animator::check_transitions() {
+    transitions_seen_ = seen(transitions);
+    settled_ = true;  // unless one is taken below
     for (auto& t : transitions) {
         if (!t.from.empty() && t.from != current_) continue;
         if (t.to == current_) continue;
         Live* p = find(t.param);
         if (!p || p->value != t.when) continue;
         if (p->trigger) p->value = false;
-        enter(t.to, 0);
+        enter(t.to, 0);  // unsettles: the next frame looks again from the new state
         return;
     }
 }
 
 void Animator::on_frame() {
     elapsed_ += engine().delta_time();
-    if (const AnimState* s = state(current_); s && s->loop && s->duration > 0)
+    if (const AnimState* s = playing(); s && s->loop && s->duration > 0)
         while (elapsed_ >= s->duration) elapsed_ -= s->duration;
+    if (settled_ && transitions_seen_ == seen(transitions)) return;
     check_transitions();
 }
 

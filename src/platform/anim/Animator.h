@@ -76,14 +76,36 @@ class Animator : public Component {
     Live* find(const std::string& name);
     const Live* find(const std::string& name) const;
     const AnimState* state(const std::string& name) const;
+    // The entry of the current state (nullptr: none by that name), found again only when the
+    // state, the list of states or a field written from outside changes.
+    const AnimState* playing() const;
     void enter(const std::string& state, float normalized_time);
     void check_transitions();
+    // What kept look-ups were made for: a list's place and length and the count of fields
+    // written from outside (a script editing a transition in place).
+    struct Seen {
+        const void* data = nullptr;
+        size_t size = 0;
+        unsigned writes = 0;
+        bool operator==(const Seen&) const = default;
+    };
+    template <typename List>
+    Seen seen(const List& list) const {
+        return {list.data(), list.size(), fields_written()};
+    }
 
     std::vector<Live> live_;
     std::string current_;
     float elapsed_ = 0;
     int entries_ = 0;
     bool rewind_ = false;  // hidden since it last ran: the next activation resets it
+    mutable const AnimState* playing_ = nullptr;
+    mutable bool playing_known_ = false;
+    mutable Seen states_seen_;
+    // The transitions were looked through and none could be taken, and nothing they read (the
+    // state, the parameters, the transitions) has changed since: looking again finds nothing.
+    bool settled_ = false;
+    Seen transitions_seen_;
 };
 
 void register_anim_classes(Registry& registry);

@@ -34,6 +34,11 @@ class Component {
     // Enabled and its object active in the hierarchy.
     bool active_and_enabled() const;
 
+    // Counts the writes of its reflected fields from outside its own code (a script's `set`):
+    // a component that keeps what it worked out from its fields looks again when it moves on.
+    unsigned fields_written() const { return fields_written_; }
+    void note_field_written() { ++fields_written_; }
+
     // Runs an operation of this component by name after `delay` seconds of scaled time. It fires
     // even while the object is inactive; only destruction cancels it.
     void schedule(std::string_view operation, float delay);
@@ -87,6 +92,7 @@ class Component {
     bool destroyed_ = false;
     bool removed_ = false;          // taken out of its scene; freed with the engine's next sweep
     unsigned long long order_ = 0;  // when the engine took it on: its place in the step lists
+    unsigned fields_written_ = 0;
 };
 
 }  // namespace engine
