@@ -883,8 +883,8 @@ def exit_dialog():
     return panel("exit_panel", centered(0.5, 0.5, 640, 300), PANEL, [
         label("title", "Leave the game?", rect((0, 0.55), (1, 0.9)), 40, WHITE),
         button("yes", "Yes", centered(0.3, 0.24, 220, 72), [menu_op("yes_btn_pressed")], BAD),
-        button("no", "No", centered(0.7, 0.24, 220, 72), [menu_op("no_btn_pressed")], GOOD,
-               extra=[back_key()]),
+        primary(button("no", "No", centered(0.7, 0.24, 220, 72), [menu_op("no_btn_pressed")],
+                       GOOD, extra=[back_key()])),
     ], [MODAL], active=False)
 
 

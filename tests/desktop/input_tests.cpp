@@ -788,10 +788,10 @@ std::vector<FocusWalk> focus_walks() {
           {M::down, "/Canvas/main_panel/shop"},
           {M::down, "/Canvas/main_panel/exit"},
           {M::press, "expect dialogs /Canvas/exit_panel"},
-          {M::up, "/Canvas/exit_panel/yes"},
-          {M::down, "/Canvas/exit_panel/yes"},
-          {M::right, "/Canvas/exit_panel/no"},
+          {M::up, "/Canvas/exit_panel/no"},  // it starts on staying in the game
           {M::down, "/Canvas/exit_panel/no"},
+          {M::left, "/Canvas/exit_panel/yes"},
+          {M::right, "/Canvas/exit_panel/no"},
           {M::press, "expect dialogs none"},
           {M::up, "/Canvas/main_panel/play"}}},
         {"start panel",
